@@ -1,0 +1,127 @@
+// The file layer on POSIX systems.
+//
+// Paths arrive as wchar_t strings (UTF-32 on Linux) and are encoded to UTF-8
+// on the stack. Files are opened read-only, close-on-exec and non-blocking, so
+// that a FIFO or a device never holds up the caller; anything but a regular
+// file is refused, as Windows refuses a directory. The sequential-scan hint
+// has no counterpart here: posix_fadvise would cost a system call on every
+// open while the kernel's read-ahead already follows the one long read that
+// delivers the samples.
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileLayer.h"
+
+namespace wavdecoder {
+namespace {
+
+// Encodes a zero-terminated UTF-32 path into `out`, zero-terminated. False for
+// a null or empty path, a surrogate or out-of-range code point, or a path that
+// does not fit.
+bool EncodeUtf8(const wchar_t* path, char* out, size_t capacity) {
+    if (path == nullptr || path[0] == L'\0') {
+        return false;
+    }
+    size_t used = 0;
+    for (; *path != L'\0'; ++path) {
+        const auto code = static_cast<uint32_t>(*path);
+        uint8_t bytes[4];
+        size_t width = 0;
+        if (code < 0x80u) {
+            bytes[width++] = static_cast<uint8_t>(code);
+        } else if (code < 0x800u) {
+            bytes[width++] = static_cast<uint8_t>(0xC0u | (code >> 6));
+            bytes[width++] = static_cast<uint8_t>(0x80u | (code & 0x3Fu));
+        } else if (code < 0x10000u) {
+            if (code >= 0xD800u && code <= 0xDFFFu) {
+                return false;
+            }
+            bytes[width++] = static_cast<uint8_t>(0xE0u | (code >> 12));
+            bytes[width++] = static_cast<uint8_t>(0x80u | ((code >> 6) & 0x3Fu));
+            bytes[width++] = static_cast<uint8_t>(0x80u | (code & 0x3Fu));
+        } else if (code <= 0x10FFFFu) {
+            bytes[width++] = static_cast<uint8_t>(0xF0u | (code >> 18));
+            bytes[width++] = static_cast<uint8_t>(0x80u | ((code >> 12) & 0x3Fu));
+            bytes[width++] = static_cast<uint8_t>(0x80u | ((code >> 6) & 0x3Fu));
+            bytes[width++] = static_cast<uint8_t>(0x80u | (code & 0x3Fu));
+        } else {
+            return false;
+        }
+        if (capacity - used <= width) {  // keep room for the terminator
+            return false;
+        }
+        for (size_t i = 0; i < width; ++i) {
+            out[used++] = static_cast<char>(bytes[i]);
+        }
+    }
+    out[used] = '\0';
+    return true;
+}
+
+int Descriptor(FileHandle file) { return static_cast<int>(file); }
+
+}  // namespace
+
+FileHandle FileOpen(const wchar_t* path) {
+    char encoded[PATH_MAX];
+    if (!EncodeUtf8(path, encoded, sizeof encoded)) {
+        return kNoFile;
+    }
+    const int fd = open(encoded, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return kNoFile;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {
+    // One read() stops short of 2 GiB on Linux and may be cut by a signal:
+    // go on until the count is met or the file ends.
+    auto* out = static_cast<char*>(destination);
+    uint32_t delivered = 0;
+    while (delivered < count) {
+        const ssize_t got = read(Descriptor(file), out + delivered, count - delivered);
+        if (got > 0) {
+            delivered += static_cast<uint32_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    return delivered;
+}
+
+uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin) {
+    const int fd = Descriptor(file);
+    if (origin == SeekOrigin::Begin) {
+        if (distance < 0) {
+            return kBadPosition;
+        }
+        const off_t target = lseek(fd, distance, SEEK_SET);
+        return target < 0 ? kBadPosition : static_cast<uint32_t>(target);
+    }
+    // A relative move costs one call: lseek refuses a target before 0 by
+    // itself, and only a target past 32 bits needs the step taken back.
+    const off_t target = lseek(fd, distance, SEEK_CUR);
+    if (target < 0) {
+        return kBadPosition;
+    }
+    if (target > static_cast<off_t>(UINT32_MAX)) {
+        lseek(fd, target - distance, SEEK_SET);
+        return kBadPosition;
+    }
+    return static_cast<uint32_t>(target);
+}
+
+bool FileClose(FileHandle file) { return close(Descriptor(file)) == 0; }
+
+}  // namespace wavdecoder
