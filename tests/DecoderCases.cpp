@@ -1,0 +1,357 @@
+// The table of cases for the eight entry points, run unchanged against the
+// native library and, under Wine, against WavDecoder.dll.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/DecoderTest.h"
+
+namespace {
+
+using testsupport::Canonical;
+using testsupport::DecoderTest;
+using testsupport::Fmt;
+using testsupport::FmtExtensible;
+using testsupport::Samples;
+using testsupport::U32;
+using testsupport::WavBuilder;
+using testsupport::Wide;
+
+struct Properties {
+    int32_t frequency;
+    uint16_t bit;
+    uint8_t channel;
+};
+
+// One file, and everything a host sees of it on a fresh module.
+struct FileCase {
+    const char* name;
+    WavBuilder wav;
+    bool testFile;
+    bool openFile;
+    Properties properties;  // after ZOLNDecoder_OpenFile, accepted or not
+    uint64_t firstSample;   // file position of the first byte delivered
+    int32_t delivered;      // bytes a large buffer receives
+    int32_t frames;
+};
+
+const std::string kEight = Samples(8);
+const WavBuilder kPcmStereo16 = Canonical(2, 44100, 16, kEight);
+constexpr Properties kNone = {0, 0, 0};
+constexpr Properties kStereo16 = {44100, 16, 2};
+
+WavBuilder WithJunkBeforeFmt(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("JUNK", "", size).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight);
+    return wav;
+}
+
+WavBuilder WithJunkBeforeData(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("JUNK", "", size).Chunk("data", kEight);
+    return wav;
+}
+
+// The same, with the junk body really there (as a hole): a sparse file.
+WavBuilder WithHoleBeforeData(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", size).Chunk("data", kEight);
+    return wav;
+}
+
+std::vector<FileCase> FileCases() {
+    return {
+        {"Canonical", kPcmStereo16, true, true, kStereo16, 44, 8, 2},
+        {"Format18", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 18)).Chunk("data", kEight), true, true,
+         kStereo16, 46, 8, 2},
+        {"ExtensiblePcmRefused", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kEight),
+         false, false, kNone, 0, 0, 0},
+        {"FloatRefused", WavBuilder().Chunk("fmt ", Fmt(3, 1, 48000, 32)).Chunk("data", kEight), false, false,
+         kNone, 0, 0, 0},
+        {"ListAndFactSkipped",
+         WavBuilder()
+             .Chunk("LIST", std::string(10, 'x'))
+             .Chunk("fmt ", Fmt(1, 2, 44100, 16))
+             .Chunk("fact", U32(2))
+             .Chunk("data", kEight),
+         true, true, kStereo16, 74, 8, 2},
+        // Bodies are skipped by their exact size: after an odd body the next
+        // header starts at the pad byte, so with a pad the walk is lost...
+        {"OddChunkPadByteNotSkipped",
+         WavBuilder().Chunk("LIST", "abc").Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
+         false, false, kNone, 0, 0, 0},
+        // ...and without one it reads on.
+        {"OddChunkWithoutPad",
+         WavBuilder().Chunk("LIST", "abc").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), true, true,
+         kStereo16, 55, 8, 2},
+        {"AviRefused", WavBuilder("RIFF", "AVI ").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false,
+         false, kNone, 0, 0, 0},
+        {"LowerCaseRiffRefused",
+         WavBuilder("riff", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false, false, kNone,
+         0, 0, 0},
+        {"RifxRefused", WavBuilder("RIFX", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false,
+         false, kNone, 0, 0, 0},
+        {"LowerCaseWaveRefused",
+         WavBuilder("RIFF", "wave").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false, false, kNone,
+         0, 0, 0},
+        {"EmptyFile", WavBuilder::Bare(), false, false, kNone, 0, 0, 0},
+        {"ShorterThanHeader", WavBuilder::Bare().Raw(std::string("RIFF\x04\0\0\0WAV", 11)), false, false, kNone, 0, 0, 0},
+        {"EndsInsideChunkHeader", WavBuilder().Raw(std::string("fmt \x10\0", 6)), false, false, kNone, 0, 0, 0},
+        // The record is read as far as the file goes: tag, channels and the low
+        // half of the rate are there, so the format passes and the walk ends.
+        {"EndsInsideFormatChunk", WavBuilder().Raw("fmt " + U32(16) + Fmt(1, 2, 44100, 16).substr(0, 6)), true,
+         false, {44100, 0, 2}, 0, 0, 0},
+        {"FirstOfTwoFormatsWins",
+         WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("fmt ", Fmt(3, 2, 48000, 32)).Chunk("data", kEight),
+         true, true, {8000, 8, 1}, 68, 8, 8},
+        {"FirstOfTwoFormatsRefused",
+         WavBuilder().Chunk("fmt ", Fmt(3, 2, 48000, 32)).Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", kEight),
+         false, false, kNone, 0, 0, 0},
+        // A stated size below 2^31 is kept though the file ends sooner: the
+        // frame count follows the header, Decode delivers what is there.
+        {"DataRunsPastEnd", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight, 1000), true,
+         true, kStereo16, 44, 8, 250},
+        // No data chunk is needed to pass the test, but one is to open; the
+        // accepted format's properties are kept all the same.
+        {"NoDataChunk", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)), true, false, kStereo16, 0, 0, 0},
+        {"DataBeforeFormat", WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 2, 44100, 16)), true, false,
+         kStereo16, 0, 0, 0},
+        // Fields past a short body read as 0, never as leftovers.
+        {"FormatShorterThan16", WavBuilder().Chunk("fmt ", Fmt(1, 2, 22050, 16, 14)).Chunk("data", kEight), true,
+         true, {22050, 0, 2}, 42, 8, 0},
+        {"EmptyFormatRefused", WavBuilder().Chunk("fmt ", "").Chunk("data", kEight), false, false, kNone, 0, 0, 0},
+        {"ChannelLowByteOnly", WavBuilder().Chunk("fmt ", Fmt(1, 258, 8000, 8)).Chunk("data", kEight), true, true,
+         {8000, 8, 2}, 44, 8, 4},
+        // Sizes of 2^31 and more move forward only, in steps, and the walk
+        // ends at the end of the file or at the 32-bit limit.
+        {"JunkFFFFFFF8BeforeFormat", WithJunkBeforeFmt(0xFFFFFFF8u), false, false, kNone, 0, 0, 0},
+        {"JunkFFFFFFFFBeforeFormat", WithJunkBeforeFmt(0xFFFFFFFFu), false, false, kNone, 0, 0, 0},
+        {"Junk80000000BeforeFormat", WithJunkBeforeFmt(0x80000000u), false, false, kNone, 0, 0, 0},
+        {"Junk7FFFFFFFBeforeFormat", WithJunkBeforeFmt(0x7FFFFFFFu), false, false, kNone, 0, 0, 0},
+        {"JunkFFFFFFF8BeforeData", WithJunkBeforeData(0xFFFFFFF8u), true, false, kStereo16, 0, 0, 0},
+        {"JunkFFFFFFFFBeforeData", WithJunkBeforeData(0xFFFFFFFFu), true, false, kStereo16, 0, 0, 0},
+        {"Junk80000000BeforeData", WithJunkBeforeData(0x80000000u), true, false, kStereo16, 0, 0, 0},
+        {"Junk7FFFFFFFBeforeData", WithJunkBeforeData(0x7FFFFFFFu), true, false, kStereo16, 0, 0, 0},
+        {"FormatBodyFFFFFFF8",
+         WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 18), 0xFFFFFFF8u).Chunk("data", kEight), true, false,
+         kStereo16, 0, 0, 0},
+        // Streaming writers state 0xFFFFFFFF: held at 0x7FFFFFFF.
+        {"DataSizeFFFFFFFF", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight, 0xFFFFFFFFu),
+         true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
+        {"DataSize80000000", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", kEight, 0x80000000u),
+         true, true, {8000, 8, 1}, 44, 8, 0x7FFFFFFF},
+        // Sparse files: the walk crosses 2 GiB, and Decode finds its way to
+        // a first sample beyond it.
+        {"DataBeyond2GiB", WithHoleBeforeData(0x80000010u), true, true, kStereo16, 0x80000044u, 8, 2},
+        {"DataBeyond3GiB", WithHoleBeforeData(0xC0000000u), true, true, kStereo16, 0xC0000034u, 8, 2},
+        {"DataBeyond4GiB",
+         WavBuilder()
+             .Chunk("fmt ", Fmt(1, 2, 44100, 16))
+             .Hole("JUNK", 0x80000010u)
+             .Hole("JUNK", 0xC0000000u)
+             .Chunk("data", kEight),
+         true, false, kStereo16, 0, 0, 0},
+    };
+}
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class FileTable : public DecoderTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileTable, HostSeesWhatTheFileHolds) {
+    const FileCase& c = GetParam();
+    const std::wstring path = Write("case.wav", c.wav);
+
+    EXPECT_EQ(Api().TestFile(path.c_str()), c.testFile);
+    ASSERT_EQ(Api().OpenFile(path.c_str()), c.openFile);
+    EXPECT_EQ(Api().GetFrequency(), c.properties.frequency);
+    EXPECT_EQ(Api().GetBit(), c.properties.bit);
+    EXPECT_EQ(Api().GetChannel(), c.properties.channel);
+    if (!c.openFile) {
+        EXPECT_EQ(Api().Decode(std::string(64, '\0').data(), 64), 0);
+        return;
+    }
+    EXPECT_EQ(Api().GetSampleLength(), c.frames);
+    const std::string samples = DecodeAll(4096);
+    EXPECT_EQ(static_cast<int32_t>(samples.size()), c.delivered);
+    EXPECT_EQ(samples, c.wav.Slice(c.firstSample, samples.size()));
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileTable, ::testing::ValuesIn(FileCases()),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// Frame counts: frame size = channel x whole bytes per sample, the data size
+// divided by it and truncated; 0 for a frame of no bytes.
+struct FrameCase {
+    uint16_t bits;
+    uint16_t channels;
+    uint32_t dataSize;
+    int32_t frames;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.bits << " bits x " << c.channels << " channels, " << c.dataSize << " bytes";
+}
+
+class FrameTable : public DecoderTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FrameTable, SampleLengthCountsWholeFrames) {
+    const FrameCase& c = GetParam();
+    const std::wstring path =
+        Write("frames.wav", WavBuilder().Chunk("fmt ", Fmt(1, c.channels, 8000, c.bits)).Chunk("data", "", c.dataSize));
+    ASSERT_TRUE(Api().OpenFile(path.c_str()));
+    EXPECT_EQ(Api().GetSampleLength(), c.frames);
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameTable,
+                         ::testing::Values(FrameCase{16, 2, 10, 2}, FrameCase{12, 1, 10, 5}, FrameCase{24, 2, 600, 100},
+                                           FrameCase{20, 1, 10, 3}, FrameCase{32, 1, 11, 2}, FrameCase{8, 0, 10, 0},
+                                           FrameCase{0, 2, 10, 0}, FrameCase{65535, 1, 16384, 2},
+                                           FrameCase{65535, 255, 0x7FFFFFFF, 1028}, FrameCase{8, 1, 0, 0}));
+
+TEST_F(DecoderTest, FreshModuleReportsNothing) {
+    EXPECT_EQ(Api().GetFrequency(), 0);
+    EXPECT_EQ(Api().GetBit(), 0);
+    EXPECT_EQ(Api().GetChannel(), 0);
+    EXPECT_EQ(Api().GetSampleLength(), 0);
+    std::string buffer(16, 'k');
+    EXPECT_EQ(Api().Decode(buffer.data(), 16), 0);
+    EXPECT_EQ(buffer, std::string(16, 'k'));
+    EXPECT_EQ(Api().CloseFile(), 0);
+}
+
+TEST_F(DecoderTest, ShortFormatReportsZerosNotLeftovers) {
+    const std::wstring full = Write("full.wav", kPcmStereo16);
+    const std::wstring shortFormat =
+        Write("short.wav", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 16, 8)).Chunk("data", kEight));
+    ASSERT_TRUE(Api().OpenFile(full.c_str()));
+    EXPECT_NE(Api().CloseFile(), 0);
+    ASSERT_TRUE(Api().OpenFile(shortFormat.c_str()));
+    EXPECT_EQ(Api().GetFrequency(), 8000);
+    EXPECT_EQ(Api().GetBit(), 0);
+    EXPECT_EQ(Api().GetSampleLength(), 0);
+    EXPECT_EQ(DecodeAll(64), kEight);
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+TEST_F(DecoderTest, DecodeDeliversFromTheFirstSampleUpToLength) {
+    const std::string samples = Samples(100);
+    const std::wstring path = Write("a.wav", Canonical(1, 8000, 8, samples));
+    ASSERT_TRUE(Api().OpenFile(path.c_str()));
+
+    EXPECT_EQ(DecodeAll(0), "");
+    EXPECT_EQ(DecodeAll(1), samples.substr(0, 1));
+    EXPECT_EQ(DecodeAll(37), samples.substr(0, 37));
+    EXPECT_EQ(DecodeAll(100), samples);
+    EXPECT_EQ(DecodeAll(1000), samples) << "never more than the data chunk holds";
+    EXPECT_EQ(DecodeAll(37), samples.substr(0, 37)) << "every call starts again at the first sample";
+
+    // Bytes past the count delivered are never written.
+    std::string buffer(150, 'k');
+    EXPECT_EQ(Api().Decode(buffer.data(), 150), 100);
+    EXPECT_EQ(buffer.substr(100), std::string(50, 'k'));
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+TEST_F(DecoderTest, DecodeRefusesBadArgumentsAndClosedFiles) {
+    const std::wstring path = Write("a.wav", kPcmStereo16);
+    ASSERT_TRUE(Api().OpenFile(path.c_str()));
+    std::string buffer(16, 'k');
+    EXPECT_EQ(Api().Decode(nullptr, 16), 0);
+    EXPECT_EQ(Api().Decode(buffer.data(), -1), 0);
+    EXPECT_EQ(Api().Decode(buffer.data(), INT32_MIN), 0);
+    EXPECT_EQ(buffer, std::string(16, 'k'));
+
+    EXPECT_NE(Api().CloseFile(), 0);
+    EXPECT_EQ(Api().Decode(buffer.data(), 16), 0);
+    EXPECT_EQ(buffer, std::string(16, 'k'));
+    EXPECT_EQ(Api().CloseFile(), 0) << "nothing left to close";
+    // The last file's properties outlive it.
+    EXPECT_EQ(Api().GetFrequency(), 44100);
+    EXPECT_EQ(Api().GetBit(), 16);
+    EXPECT_EQ(Api().GetChannel(), 2);
+    EXPECT_EQ(Api().GetSampleLength(), 2);
+}
+
+// Paths that name no readable file fail both calls, create nothing, and
+// leave the current file as it was.
+TEST_F(DecoderTest, UnopenablePathsLeaveTheCurrentFile) {
+    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(5)));
+    ASSERT_TRUE(Api().OpenFile(current.c_str()));
+
+    const std::wstring missing = Wide(PathOf("missing.wav"));
+    const std::wstring folder = Wide(PathOf(""));
+    for (const wchar_t* path : {missing.c_str(), folder.c_str(), L"", static_cast<const wchar_t*>(nullptr)}) {
+        EXPECT_FALSE(Api().TestFile(path));
+        EXPECT_FALSE(Api().OpenFile(path));
+    }
+    EXPECT_FALSE(testsupport::FileExists(PathOf("missing.wav")));
+
+    EXPECT_EQ(Api().GetFrequency(), 11025);
+    EXPECT_EQ(Api().GetBit(), 8);
+    EXPECT_EQ(Api().GetChannel(), 1);
+    EXPECT_EQ(DecodeAll(64), Samples(5));
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+TEST_F(DecoderTest, FailedOpenAfterTheFormatKeepsItsPropertiesOnly) {
+    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(5)));
+    const std::wstring noData = Write("nodata.wav", WavBuilder().Chunk("fmt ", Fmt(1, 2, 96000, 24)));
+    ASSERT_TRUE(Api().OpenFile(current.c_str()));
+    EXPECT_FALSE(Api().OpenFile(noData.c_str()));
+
+    EXPECT_EQ(Api().GetFrequency(), 96000);
+    EXPECT_EQ(Api().GetBit(), 24);
+    EXPECT_EQ(Api().GetChannel(), 2);
+    EXPECT_EQ(DecodeAll(64), Samples(5)) << "the earlier file is still current";
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+TEST_F(DecoderTest, TestFileLeavesTheCurrentFileAlone) {
+    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(5)));
+    const std::wstring other = Write("other.wav", kPcmStereo16);
+    ASSERT_TRUE(Api().OpenFile(current.c_str()));
+    EXPECT_EQ(DecodeAll(2), Samples(2));
+
+    EXPECT_TRUE(Api().TestFile(other.c_str()));
+    EXPECT_TRUE(Api().TestFile(current.c_str()));
+    EXPECT_EQ(Api().GetFrequency(), 11025);
+    EXPECT_EQ(Api().GetBit(), 8);
+    EXPECT_EQ(Api().GetChannel(), 1);
+    EXPECT_EQ(Api().GetSampleLength(), 5);
+    EXPECT_EQ(DecodeAll(64), Samples(5));
+    EXPECT_NE(Api().CloseFile(), 0);
+}
+
+// Opening anew without closing first is the host's mistake: the earlier
+// file stays open, and only the new one is the module's to close.
+TEST_F(DecoderTest, OpenFileNeverClosesTheCurrentFile) {
+    const std::wstring first = Write("first.wav", Canonical(1, 11025, 8, Samples(5)));
+    const std::wstring second = Write("second.wav", kPcmStereo16);
+    const int before = testsupport::OpenHandleCount();
+    ASSERT_TRUE(Api().OpenFile(first.c_str()));
+    ASSERT_TRUE(Api().OpenFile(second.c_str()));
+    EXPECT_EQ(testsupport::OpenHandleCount(), before + 2);
+    EXPECT_EQ(DecodeAll(64), kEight);
+    EXPECT_NE(Api().CloseFile(), 0);
+    EXPECT_EQ(Api().CloseFile(), 0);
+    EXPECT_EQ(testsupport::OpenHandleCount(), before + 1);
+    handlesLeftToHost_ = 1;
+}
+
+TEST_F(DecoderTest, NamesBeyondAsciiOpen) {
+    for (const char* name : {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav",
+                             "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
+        SCOPED_TRACE(name);
+        const std::wstring path = Write(name, kPcmStereo16);
+        EXPECT_TRUE(Api().TestFile(path.c_str()));
+        ASSERT_TRUE(Api().OpenFile(path.c_str()));
+        EXPECT_EQ(DecodeAll(64), kEight);
+        EXPECT_NE(Api().CloseFile(), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// What only a POSIX system shows: FIFOs, the UTF-32 to UTF-8 path encoding,
+// and the descriptor's own position.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "support/DecoderTest.h"
+
+namespace {
+
+using testsupport::Canonical;
+using testsupport::DecoderTest;
+using testsupport::Samples;
+using testsupport::Wide;
+
+// The position of the descriptor that has `path` open, from /proc; -1 if
+// none has.
+long long PositionOfOpenFile(const std::string& path) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[4096];
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)) == path) {
+            std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+            std::string key;
+            long long position = -1;
+            info >> key >> position;
+            return key == "pos:" ? position : -1;
+        }
+    }
+    return -1;
+}
+
+TEST_F(DecoderTest, FifoIsRefusedAtOnce) {
+    const std::string fifo = PathOf("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::wstring path = Wide(fifo);
+    auto calls = std::async(std::launch::async, [&] {
+        return !Api().TestFile(path.c_str()) && !Api().OpenFile(path.c_str());
+    });
+    if (calls.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Unblock the module so the suite can report rather than hang.
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "the module blocked on a FIFO";
+        calls.wait();
+        close(writer);
+        return;
+    }
+    EXPECT_TRUE(calls.get());
+}
+
+TEST_F(DecoderTest, DevicesAreRefused) {
+    for (const wchar_t* device : {L"/dev/zero", L"/dev/null"}) {
+        EXPECT_FALSE(Api().TestFile(device));
+        EXPECT_FALSE(Api().OpenFile(device));
+    }
+}
+
+TEST_F(DecoderTest, PathsThatCannotBeEncodedFail) {
+    // Names made of a real file's path with one bad code point in it.
+    const std::wstring good = Wide(PathOf("a.wav"));
+    testsupport::WriteFile(PathOf("a.wav"), Canonical(1, 8000, 8, Samples(4)));
+    ASSERT_TRUE(Api().TestFile(good.c_str()));
+    for (const wchar_t bad : {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDFFF),
+                              static_cast<wchar_t>(0x110000), static_cast<wchar_t>(-1)}) {
+        std::wstring path = good;
+        path.insert(path.size() - 4, 1, bad);
+        EXPECT_FALSE(Api().TestFile(path.c_str())) << static_cast<uint32_t>(bad);
+    }
+    // Longer than any path the system takes: refused before it is tried.
+    std::wstring longPath = good;
+    longPath.insert(0, 5000, L'/');
+    EXPECT_FALSE(Api().TestFile(longPath.c_str()));
+    std::wstring longestAccepted = good;
+    longestAccepted.insert(0, 4095 - good.size(), L'/');
+    EXPECT_TRUE(Api().TestFile(longestAccepted.c_str())) << "4095 bytes and the terminator fit";
+}
+
+TEST_F(DecoderTest, TestFileLeavesTheCurrentPositionAlone) {
+    const std::string current = PathOf("current.wav");
+    testsupport::WriteFile(current, Canonical(1, 8000, 8, Samples(50)));
+    ASSERT_TRUE(Api().OpenFile(Wide(current).c_str()));
+    EXPECT_EQ(PositionOfOpenFile(current), 44) << "open leaves the file at its first sample";
+    ASSERT_EQ(DecodeAll(10), Samples(10));
+    ASSERT_EQ(PositionOfOpenFile(current), 54);
+    EXPECT_TRUE(Api().TestFile(Wide(current).c_str()));
+    EXPECT_EQ(PositionOfOpenFile(current), 54);
+    EXPECT_NE(Api().CloseFile(), 0);
+    EXPECT_EQ(PositionOfOpenFile(current), -1);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The fixture every case of the decoder table runs in: a fresh module
+// instance, a folder of its own, and a check that the case left no handle
+// open behind it.
+#ifndef WAVDECODER_TESTS_DECODERTEST_H
+#define WAVDECODER_TESTS_DECODERTEST_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DecoderApi.h"
+#include "TestPlatform.h"
+#include "WavBuilder.h"
+
+namespace testsupport {
+
+class DecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = MakeTempDir();
+        const std::string library = LibraryUnderTest();
+        const std::string name = library.substr(library.find_last_of("\\/") + 1);
+        decoder_ = std::make_unique<LoadedDecoder>(Join(dir_, "instance-" + name));
+        ASSERT_TRUE(decoder_->Bound()) << "cannot load and bind " << library;
+        handlesAtStart_ = OpenHandleCount();
+    }
+
+    void TearDown() override {
+        if (decoder_ && decoder_->Bound()) {
+            EXPECT_EQ(OpenHandleCount(), handlesAtStart_ + handlesLeftToHost_) << "handles left open";
+        }
+        decoder_.reset();
+        RemoveTree(dir_);
+    }
+
+    const DecoderApi& Api() const { return decoder_->Api(); }
+    std::string PathOf(const std::string& name) const { return Join(dir_, name); }
+
+    // Writes the file and returns its path as the module takes it.
+    std::wstring Write(const std::string& name, const WavBuilder& wav) const {
+        WriteFile(PathOf(name), wav);
+        return Wide(PathOf(name));
+    }
+
+    std::string DecodeAll(int32_t capacity) const {
+        std::string buffer(static_cast<size_t>(capacity), '\0');
+        const int32_t got = Api().Decode(buffer.data(), capacity);
+        buffer.resize(got >= 0 && got <= capacity ? static_cast<size_t>(got) : 0);
+        return buffer;
+    }
+
+    // A case that shows a host's duty (closing before it opens anew) leaves
+    // the handles the host forgot.
+    int handlesLeftToHost_ = 0;
+
+private:
+    std::string dir_;
+    std::unique_ptr<LoadedDecoder> decoder_;
+    int handlesAtStart_ = 0;
+};
+
+}  // namespace testsupport
+
+#endif

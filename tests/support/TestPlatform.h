@@ -1,0 +1,44 @@
+// What the test suites need of the operating system, one source per
+// platform, so that the same table of cases runs natively and under Wine.
+#ifndef WAVDECODER_TESTS_TESTPLATFORM_H
+#define WAVDECODER_TESTS_TESTPLATFORM_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "WavBuilder.h"
+
+namespace testsupport {
+
+// Paths are UTF-8 in the tests and become the module's wchar_t strings
+// (UTF-32 on Linux, UTF-16 on Windows) through Wide().
+std::wstring Wide(const std::string& utf8);
+
+// A new, empty folder of its own, and its removal with all it holds.
+std::string MakeTempDir();
+void RemoveTree(const std::string& dir);
+std::string Join(const std::string& dir, const std::string& name);
+
+// Writes the pieces at their offsets and sets the file's length, leaving the
+// rest as holes.
+void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size);
+void WriteFile(const std::string& path, const WavBuilder& wav);
+bool FileExists(const std::string& path);
+void CopyFile(const std::string& from, const std::string& to);
+
+// Handles (Windows) or descriptors (POSIX) the process holds open now.
+int OpenHandleCount();
+
+// Run-time loading, as a host does it.
+void* LoadModule(const std::string& path);
+void* ModuleSymbol(void* module, const char* name);
+void UnloadModule(void* module);
+
+// The library under test, as built next to the suites.
+std::string LibraryUnderTest();
+
+}  // namespace testsupport
+
+#endif

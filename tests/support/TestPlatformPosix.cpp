@@ -1,0 +1,86 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "TestPlatform.h"
+
+namespace testsupport {
+namespace {
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        throw std::runtime_error(what);
+    }
+}
+
+}  // namespace
+
+std::string MakeTempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/wavdecoder-XXXXXX";
+    Check(mkdtemp(pattern.data()) != nullptr, "mkdtemp " + pattern);
+    return pattern;
+}
+
+void RemoveTree(const std::string& dir) {
+    nftw(dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+}
+
+std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(fd >= 0, "create " + path);
+    bool ok = true;
+    for (const Piece& piece : pieces) {
+        ok = ok && pwrite(fd, piece.bytes.data(), piece.bytes.size(), static_cast<off_t>(piece.offset)) ==
+                       static_cast<ssize_t>(piece.bytes.size());
+    }
+    ok = ok && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    close(fd);
+    Check(ok, "write " + path);
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+void CopyFile(const std::string& from, const std::string& to) {
+    FILE* in = fopen(from.c_str(), "rb");
+    FILE* out = fopen(to.c_str(), "wb");
+    Check(in != nullptr && out != nullptr, "copy " + from);
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) {
+        fwrite(buffer, 1, got, out);
+    }
+    fclose(in);
+    Check(fclose(out) == 0, "copy " + to);
+}
+
+int OpenHandleCount() {
+    DIR* dir = opendir("/proc/self/fd");
+    Check(dir != nullptr, "/proc/self/fd");
+    int count = 0;
+    while (const dirent* entry = readdir(dir)) {
+        count += entry->d_name[0] != '.';
+    }
+    closedir(dir);
+    return count - 1;  // the descriptor that reads the folder
+}
+
+void* LoadModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* ModuleSymbol(void* module, const char* name) { return dlsym(module, name); }
+
+void UnloadModule(void* module) { dlclose(module); }
+
+std::string LibraryUnderTest() { return WAVDECODER_LIBRARY_UNDER_TEST; }
+
+}  // namespace testsupport

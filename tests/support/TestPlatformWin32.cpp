@@ -1,0 +1,113 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "TestPlatform.h"
+
+namespace testsupport {
+namespace {
+
+void Check(bool ok, const std::string& what) {
+    if (!ok) {
+        throw std::runtime_error(what + " (error " + std::to_string(GetLastError()) + ")");
+    }
+}
+
+std::string Narrow(const std::wstring& wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size) - 1);
+    return out;
+}
+
+}  // namespace
+
+std::string MakeTempDir() {
+    wchar_t base[MAX_PATH];
+    Check(GetTempPathW(MAX_PATH, base) != 0, "GetTempPathW");
+    for (unsigned attempt = GetTickCount();; ++attempt) {
+        const std::wstring dir = std::wstring(base) + L"wavdecoder-" + std::to_wstring(GetCurrentProcessId()) +
+                                 L"-" + std::to_wstring(attempt);
+        if (CreateDirectoryW(dir.c_str(), nullptr)) {
+            return Narrow(dir);
+        }
+        Check(GetLastError() == ERROR_ALREADY_EXISTS, "CreateDirectoryW");
+    }
+}
+
+void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAW entry;
+    const std::wstring wideDir = Wide(dir);
+    const HANDLE find = FindFirstFileW((wideDir + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") {
+                DeleteFileW((wideDir + L"\\" + name).c_str());
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(wideDir.c_str());
+}
+
+std::string Join(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
+
+void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size) {
+    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(file != INVALID_HANDLE_VALUE, "create " + path);
+    // Marked sparse, so that the holes of a multi-GiB file take no room.
+    DWORD unused = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
+    bool ok = true;
+    for (const Piece& piece : pieces) {
+        LARGE_INTEGER at;
+        at.QuadPart = static_cast<LONGLONG>(piece.offset);
+        DWORD written = 0;
+        ok = ok && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+             ::WriteFile(file, piece.bytes.data(), static_cast<DWORD>(piece.bytes.size()), &written, nullptr) &&
+             written == piece.bytes.size();
+    }
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    ok = ok && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    Check(ok, "write " + path);
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    Check(CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0, "copy " + from);
+}
+
+int OpenHandleCount() {
+    DWORD count = 0;
+    Check(GetProcessHandleCount(GetCurrentProcess(), &count) != 0, "GetProcessHandleCount");
+    return static_cast<int>(count);
+}
+
+void* LoadModule(const std::string& path) {
+    return reinterpret_cast<void*>(LoadLibraryW(Wide(path).c_str()));
+}
+
+void* ModuleSymbol(void* module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void UnloadModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+std::string LibraryUnderTest() {
+    // The DLL sits next to the test program, where a host keeps it too.
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self, length);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    return Narrow(dir) + WAVDECODER_LIBRARY_UNDER_TEST;
+}
+
+}  // namespace testsupport
