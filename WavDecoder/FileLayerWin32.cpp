@@ -28,10 +28,20 @@ uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {
 }
 
 uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin) {
-    // With no high part, SetFilePointer fails any target that does not fit
-    // in 32 bits, as well as one before the start of the file.
+    // With no high part, Windows fails a target before the start of the
+    // file and one that does not fit in 32 bits. Wine moves to the latter
+    // and reports its low 32 bits; a forward move that lands below its own
+    // distance has done so, and is taken back so that it fails in place
+    // everywhere.
+    const HANDLE handle = Win32Handle(file);
     const DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_CURRENT;
-    return SetFilePointer(Win32Handle(file), distance, nullptr, method);
+    const DWORD position = SetFilePointer(handle, distance, nullptr, method);
+    if (method == FILE_CURRENT && distance > 0 && position != INVALID_SET_FILE_POINTER &&
+        position < static_cast<DWORD>(distance)) {
+        SetFilePointer(handle, -distance, nullptr, FILE_CURRENT);
+        return kBadPosition;
+    }
+    return position;
 }
 
 bool FileClose(FileHandle file) { return CloseHandle(Win32Handle(file)) != FALSE; }

@@ -14,7 +14,7 @@ bool Bind(void* module, const char* name, Function* out) {
 }  // namespace
 
 LoadedDecoder::LoadedDecoder(const std::string& privateCopyPath) {
-    CopyFile(LibraryUnderTest(), privateCopyPath);
+    CloneFile(LibraryUnderTest(), privateCopyPath);
     module_ = LoadModule(privateCopyPath);
     if (module_ == nullptr) {
         return;

@@ -23,6 +23,11 @@ protected:
         const std::string name = library.substr(library.find_last_of("\\/") + 1);
         decoder_ = std::make_unique<LoadedDecoder>(Join(dir_, "instance-" + name));
         ASSERT_TRUE(decoder_->Bound()) << "cannot load and bind " << library;
+        {
+            // GoogleTest's per-thread trace stack takes a handle on Windows
+            // the first time it is used: let that happen before counting.
+            SCOPED_TRACE("");
+        }
         handlesAtStart_ = OpenHandleCount();
     }
 

@@ -26,7 +26,7 @@ std::string Join(const std::string& dir, const std::string& name);
 void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size);
 void WriteFile(const std::string& path, const WavBuilder& wav);
 bool FileExists(const std::string& path);
-void CopyFile(const std::string& from, const std::string& to);
+void CloneFile(const std::string& from, const std::string& to);
 
 // Handles (Windows) or descriptors (POSIX) the process holds open now.
 int OpenHandleCount();

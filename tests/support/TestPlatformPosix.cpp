@@ -51,7 +51,7 @@ void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64
 
 bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-void CopyFile(const std::string& from, const std::string& to) {
+void CloneFile(const std::string& from, const std::string& to) {
     FILE* in = fopen(from.c_str(), "rb");
     FILE* out = fopen(to.c_str(), "wb");
     Check(in != nullptr && out != nullptr, "copy " + from);

@@ -81,14 +81,29 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void CopyFile(const std::string& from, const std::string& to) {
+void CloneFile(const std::string& from, const std::string& to) {
     Check(CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0, "copy " + from);
 }
 
 int OpenHandleCount() {
     DWORD count = 0;
     Check(GetProcessHandleCount(GetCurrentProcess(), &count) != 0, "GetProcessHandleCount");
-    return static_cast<int>(count);
+    if (count != 0) {
+        return static_cast<int>(count);
+    }
+    // Wine reports 0 whatever the process holds: count the handle table's
+    // live entries instead. Handle values are multiples of 4, handed out
+    // lowest free first, so the table ends at the first long run of dead
+    // entries.
+    int live = 0;
+    int dead = 0;
+    for (uintptr_t value = 4; dead < 256; value += 4) {
+        DWORD flags = 0;
+        const bool open = GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
+        live += open;
+        dead = open ? 0 : dead + 1;
+    }
+    return live;
 }
 
 void* LoadModule(const std::string& path) {

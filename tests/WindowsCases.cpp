@@ -1,0 +1,39 @@
+// What only Windows shows: the share mode of the current file.
+#include <windows.h>
+
+#include "support/DecoderTest.h"
+
+namespace {
+
+using testsupport::Canonical;
+using testsupport::DecoderTest;
+using testsupport::Samples;
+
+// Other readers may open the current file; a writer may not, so the samples
+// cannot change under the host.
+TEST_F(DecoderTest, CurrentFileIsSharedWithReadersOnly) {
+    const std::wstring path = Write("shared.wav", Canonical(1, 8000, 8, Samples(8)));
+    ASSERT_TRUE(Api().OpenFile(path.c_str()));
+
+    const HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+
+    const HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (writer != INVALID_HANDLE_VALUE) {
+        CloseHandle(writer);
+    }
+
+    EXPECT_EQ(DecodeAll(64), Samples(8));
+    EXPECT_NE(Api().CloseFile(), 0);
+    const HANDLE afterClose = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(afterClose, INVALID_HANDLE_VALUE) << "closed for good";
+    CloseHandle(afterClose);
+}
+
+}  // namespace
