@@ -1,0 +1,26 @@
+#!/bin/sh
+# Installs whatever the suites need and is missing (Debian or Ubuntu; apt-get
+# as root, or through sudo), then builds and runs every suite: the native
+# library with its tests, and WavDecoder.dll with the same cases under Wine.
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="cmake g++ make pkg-config googletest libgtest-dev libsndfile1-dev sndfile-programs sox
+          g++-mingw-w64-i686-posix wine wine32:i386"
+missing=""
+for package in $packages; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    as_root=""
+    [ "$(id -u)" -eq 0 ] || as_root=sudo
+    case $missing in *:i386*) $as_root dpkg --add-architecture i386 ;; esac
+    $as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
+fi
+
+cmake --workflow --preset native --fresh
+start=$(date +%s)
+cmake --workflow --preset windows-x86 --fresh
+echo "Wine suites: $(($(date +%s) - start)) s"
