@@ -14,8 +14,8 @@ HANDLE Win32Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 FileHandle FileOpen(const wchar_t* path) {
     // Other readers may share the file, writers may not: the samples cannot
     // change under a host that has the file open.
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
     return reinterpret_cast<FileHandle>(file);
 }
 
@@ -33,7 +33,7 @@ uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin) {
     // and reports its low 32 bits; a forward move that lands below its own
     // distance has done so, and is taken back so that it fails in place
     // everywhere.
-    const HANDLE handle = Win32Handle(file);
+    HANDLE handle = Win32Handle(file);
     const DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_CURRENT;
     const DWORD position = SetFilePointer(handle, distance, nullptr, method);
     if (method == FILE_CURRENT && distance > 0 && position != INVALID_SET_FILE_POINTER &&

@@ -30,17 +30,15 @@ bool SkipForward(FileHandle file, uint32_t count) {
 }
 
 bool SeekTo(FileHandle file, uint32_t position) {
-    const uint32_t first = position < kLargestStep ? position : kLargestStep;
-    if (FileSeek(file, static_cast<int32_t>(first), SeekOrigin::Begin) != first) {
-        return false;
+    if (position <= kLargestStep) {
+        return FileSeek(file, static_cast<int32_t>(position), SeekOrigin::Begin) == position;
     }
-    if (position == first) {
-        return true;
-    }
-    // What is left is at most 0x80000000: one more step, unless it is the
-    // one position that no successful move can report.
-    const uint32_t rest = position - first;
+    // Beyond 2 GiB: the longest move from the start, then the rest from
+    // there. The rest is at most 0x80000000, one step unless it is the one
+    // position (0xFFFFFFFF) that no successful move can report.
+    const uint32_t rest = position - kLargestStep;
     return rest <= kLargestStep &&
+           FileSeek(file, static_cast<int32_t>(kLargestStep), SeekOrigin::Begin) == kLargestStep &&
            FileSeek(file, static_cast<int32_t>(rest), SeekOrigin::Current) == position;
 }
 

@@ -59,6 +59,7 @@ typedef struct {
 
 #ifdef _WIN32
 static void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name); }
+static void PrintLoadError(void) { fprintf(stderr, " (error %lu)", (unsigned long)GetLastError()); }
 static void* Symbol(void* library, const char* name) {
     return (void*)GetProcAddress((HMODULE)library, name);
 }
@@ -71,6 +72,7 @@ static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t ca
 }
 #else
 static void* LoadByName(const ArgChar* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+static void PrintLoadError(void) { fprintf(stderr, ": %s", dlerror()); }
 static void* Symbol(void* library, const char* name) { return dlsym(library, name); }
 static FILE* OpenOutput(const ArgChar* path) { return fopen(path, "wb"); }
 static void PrintArg(FILE* stream, const ArgChar* text) { fputs(text, stream); }
@@ -210,6 +212,7 @@ int main(int argc, char** argv) {
     if (handle == NULL) {
         fprintf(stderr, "wavinfo: cannot load ");
         PrintArg(stderr, library);
+        PrintLoadError();
         fprintf(stderr, "\n");
         return 2;
     }

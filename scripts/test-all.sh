@@ -1,11 +1,14 @@
 #!/bin/sh
 # Installs whatever the suites need and is missing (Debian or Ubuntu; apt-get
 # as root, or through sudo), then builds and runs every suite: the native
-# library with its tests, and WavDecoder.dll with the same cases under Wine.
+# library with its tests, the static checks, the same tests under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# a bounded fuzzing run, and WavDecoder.dll with the same cases under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config googletest libgtest-dev libsndfile1-dev sndfile-programs sox
+          clang libclang-rt-14-dev clang-tidy cppcheck
           g++-mingw-w64-i686-posix wine wine32:i386"
 missing=""
 for package in $packages; do
@@ -21,6 +24,10 @@ if [ -n "$missing" ]; then
 fi
 
 cmake --workflow --preset native --fresh
+sh scripts/lint.sh build/native
+cmake --workflow --preset sanitize --fresh
+cmake --workflow --preset sanitize-thread --fresh
+cmake --workflow --preset fuzz --fresh
 start=$(date +%s)
 cmake --workflow --preset windows-x86 --fresh
 echo "Wine suites: $(($(date +%s) - start)) s"

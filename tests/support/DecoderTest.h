@@ -6,14 +6,39 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "DecoderApi.h"
 #include "TestPlatform.h"
 #include "WavBuilder.h"
 
 namespace testsupport {
+
+// Runs `calls` under a watchdog. A call that hangs cannot be cancelled, so
+// when `limit` passes the whole program ends with a message: the suite fails
+// at once instead of stalling until CI's own time-out.
+template <typename Calls>
+void Promptly(const char* what, Calls calls, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::promise<void> done;
+    std::thread watchdog([finished = done.get_future(), what, limit] {
+        if (finished.wait_for(limit) != std::future_status::ready) {
+            fprintf(stderr, "watchdog: %s did not return within %lld s\n", what,
+                    static_cast<long long>(limit.count()));
+            fflush(stderr);
+            _Exit(3);
+        }
+    });
+    calls();
+    done.set_value();
+    watchdog.join();
+}
 
 class DecoderTest : public ::testing::Test {
 protected:
@@ -54,6 +79,10 @@ protected:
         buffer.resize(got >= 0 && got <= capacity ? static_cast<size_t>(got) : 0);
         return buffer;
     }
+
+    // The baseline of the handle check taken anew, for a case whose test
+    // machinery takes handles of its own on first use (threads, on Windows).
+    void RecountHandles() { handlesAtStart_ = OpenHandleCount(); }
 
     // A case that shows a host's duty (closing before it opens anew) leaves
     // the handles the host forgot.

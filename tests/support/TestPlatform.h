@@ -31,6 +31,26 @@ void CloneFile(const std::string& from, const std::string& to);
 // Handles (Windows) or descriptors (POSIX) the process holds open now.
 int OpenHandleCount();
 
+// Heap allocations the calling thread has made so far (malloc and its
+// family, operator new included), or -1 where this build cannot count them.
+int64_t HeapAllocations();
+
+// A writable buffer of `size` bytes whose last byte is directly followed by
+// an inaccessible page: a write one byte past it faults.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(size_t size);
+    ~GuardedBuffer();
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    char* data() const { return data_; }
+
+private:
+    void* mapping_ = nullptr;
+    size_t mappingSize_ = 0;
+    char* data_ = nullptr;
+};
+
 // Run-time loading, as a host does it.
 void* LoadModule(const std::string& path);
 void* ModuleSymbol(void* module, const char* name);

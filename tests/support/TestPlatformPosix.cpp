@@ -4,6 +4,7 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,19 @@ int OpenHandleCount() {
     closedir(dir);
     return count - 1;  // the descriptor that reads the folder
 }
+
+GuardedBuffer::GuardedBuffer(size_t size) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = (size + page - 1) / page;
+    mappingSize_ = (pages + 1) * page;
+    mapping_ = mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    Check(mapping_ != MAP_FAILED, "mmap");
+    char* guard = static_cast<char*>(mapping_) + pages * page;
+    Check(mprotect(guard, page, PROT_NONE) == 0, "mprotect");
+    data_ = guard - size;
+}
+
+GuardedBuffer::~GuardedBuffer() { munmap(mapping_, mappingSize_); }
 
 void* LoadModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 

@@ -106,6 +106,26 @@ int OpenHandleCount() {
     return live;
 }
 
+// The DLL imports no allocator at all (its import table is checked by the
+// suite's image test), so there is nothing to count here.
+int64_t HeapAllocations() { return -1; }
+
+GuardedBuffer::GuardedBuffer(size_t size) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    const size_t pages = (size + page - 1) / page;
+    mappingSize_ = (pages + 1) * page;
+    mapping_ = VirtualAlloc(nullptr, mappingSize_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    Check(mapping_ != nullptr, "VirtualAlloc");
+    char* guard = static_cast<char*>(mapping_) + pages * page;
+    DWORD old = 0;
+    Check(VirtualProtect(guard, page, PAGE_NOACCESS, &old) != 0, "VirtualProtect");
+    data_ = guard - size;
+}
+
+GuardedBuffer::~GuardedBuffer() { VirtualFree(mapping_, 0, MEM_RELEASE); }
+
 void* LoadModule(const std::string& path) {
     return reinterpret_cast<void*>(LoadLibraryW(Wide(path).c_str()));
 }

@@ -1,0 +1,186 @@
+// Hostile files and hostile callers: sizes that would turn a walk around or
+// run it off the 32-bit range, files cut anywhere, buffers with nothing
+// writable after them, and long runs that must leave nothing behind. Every
+// call here must also return promptly, so each case runs under a watchdog.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/DecoderTest.h"
+
+namespace {
+
+using testsupport::Canonical;
+using testsupport::DecoderTest;
+using testsupport::Fmt;
+using testsupport::GuardedBuffer;
+using testsupport::Promptly;
+using testsupport::Samples;
+using testsupport::WavBuilder;
+using testsupport::Wide;
+
+const std::string kEight = Samples(8);
+
+// Where a malformed size sits, and what a host sees then.
+enum class Position { BeforeFormat, FormatBody, BetweenFormatAndData, DataBody };
+
+WavBuilder WithSize(Position position, uint32_t size) {
+    WavBuilder wav;
+    if (position == Position::BeforeFormat) {
+        wav.Chunk("JUNK", "", size);
+    }
+    if (position == Position::FormatBody) {
+        wav.Chunk("fmt ", Fmt(1, 2, 44100, 16, 18), size);
+    } else {
+        wav.Chunk("fmt ", Fmt(1, 2, 44100, 16));
+    }
+    if (position == Position::BetweenFormatAndData) {
+        wav.Chunk("JUNK", "", size);
+    }
+    if (position == Position::DataBody) {
+        wav.Chunk("data", kEight, size);
+    } else {
+        wav.Chunk("data", kEight);
+    }
+    return wav;
+}
+
+class HugeSize : public DecoderTest, public ::testing::WithParamInterface<std::tuple<Position, uint32_t>> {};
+
+TEST_P(HugeSize, WalkEndsAndNothingOverflows) {
+    const auto [position, size] = GetParam();
+    const std::wstring path = Write("huge.wav", WithSize(position, size));
+    Promptly("the walk over a huge size", [&] {
+        EXPECT_EQ(Api().TestFile(path.c_str()), position != Position::BeforeFormat);
+        const bool opens = position == Position::DataBody;
+        ASSERT_EQ(Api().OpenFile(path.c_str()), opens);
+        if (!opens) {
+            return;
+        }
+        EXPECT_EQ(Api().GetSampleLength(), static_cast<int32_t>(std::min<uint32_t>(size, 0x7FFFFFFF) / 4));
+        EXPECT_EQ(DecodeAll(3), kEight.substr(0, 3));
+        EXPECT_EQ(DecodeAll(4096), kEight);
+        EXPECT_NE(Api().CloseFile(), 0);
+    });
+}
+
+std::string HugeSizeName(const ::testing::TestParamInfo<HugeSize::ParamType>& info) {
+    static const char* const kNames[] = {"BeforeFormat", "FormatBody", "BetweenFormatAndData", "DataBody"};
+    char size[16];
+    snprintf(size, sizeof size, "%08X", static_cast<unsigned>(std::get<1>(info.param)));
+    return std::string(kNames[static_cast<int>(std::get<0>(info.param))]) + "_" + size;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPosition, HugeSize,
+                         ::testing::Combine(::testing::Values(Position::BeforeFormat, Position::FormatBody,
+                                                              Position::BetweenFormatAndData, Position::DataBody),
+                                            ::testing::Values(0xFFFFFFF8u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu)),
+                         HugeSizeName);
+
+TEST_F(DecoderTest, HundredThousandEmptyChunksAreWalked) {
+    constexpr int kChunks = 100000;
+    std::string empties;
+    for (int i = 0; i < kChunks; ++i) {
+        empties += std::string("JUNK\0\0\0\0", 8);
+    }
+    const std::wstring path =
+        Write("empties.wav", WavBuilder().Raw(empties).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight));
+    Promptly("the walk over 100,000 chunks", [&] {
+        EXPECT_TRUE(Api().TestFile(path.c_str()));
+        ASSERT_TRUE(Api().OpenFile(path.c_str()));
+        EXPECT_EQ(DecodeAll(64), kEight);
+        EXPECT_NE(Api().CloseFile(), 0);
+    });
+}
+
+// A canonical file cut at every length from 0 to whole. The format passes
+// once the tag's low byte is in (byte 21: the record is zeroed before the
+// read, and PCM's high byte is 0); the file opens once the data chunk's header
+// is whole (byte 44), and then delivers what is left of the samples.
+TEST_F(DecoderTest, FileCutAtEveryByte) {
+    const std::string samples = Samples(16);
+    const std::string whole = Canonical(1, 8000, 8, samples).Bytes();
+    Promptly("the cut files", [&] {
+        for (size_t cut = 0; cut <= whole.size(); ++cut) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            const std::wstring path = Write("cut.wav", WavBuilder::Bare().Raw(whole.substr(0, cut)));
+            EXPECT_EQ(Api().TestFile(path.c_str()), cut >= 21);
+            ASSERT_EQ(Api().OpenFile(path.c_str()), cut >= 44);
+            if (cut >= 36) {
+                EXPECT_EQ(Api().GetFrequency(), 8000);
+                EXPECT_EQ(Api().GetBit(), 8);
+            }
+            if (cut >= 44) {
+                EXPECT_EQ(Api().GetSampleLength(), 16) << "the stated size stands";
+                EXPECT_EQ(DecodeAll(64), samples.substr(0, cut - 44));
+                EXPECT_NE(Api().CloseFile(), 0);
+            }
+        }
+    });
+}
+
+// Decode with `length` exactly the buffer's size, the buffer's last byte
+// directly before an inaccessible page: one byte too many faults.
+TEST_F(DecoderTest, DecodeStaysInsideAGuardedBuffer) {
+    struct Sizes {
+        int32_t buffer;
+        uint32_t data;
+    };
+    for (const Sizes s : {Sizes{1000, 999}, Sizes{1000, 1000}, Sizes{1000, 1001}, Sizes{4096, 100},
+                          Sizes{4096, 4096}, Sizes{4096, 5000}, Sizes{1, 0xFFFFFFFFu}}) {
+        SCOPED_TRACE(std::to_string(s.buffer) + "-byte buffer, " + std::to_string(s.data) + " data bytes");
+        const std::string samples = Samples(std::min<uint32_t>(s.data, 8192));
+        const std::wstring path = Write(
+            "guard.wav", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", samples, s.data));
+        ASSERT_TRUE(Api().OpenFile(path.c_str()));
+        GuardedBuffer buffer(static_cast<size_t>(s.buffer));
+        const int32_t got = Api().Decode(buffer.data(), s.buffer);
+        ASSERT_EQ(got, std::min<int64_t>(s.buffer, static_cast<int64_t>(samples.size())));
+        EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(got)), samples.substr(0, static_cast<size_t>(got)));
+        EXPECT_NE(Api().CloseFile(), 0);
+    }
+}
+
+// Long runs over the paths a host takes, good files and bad: nothing may be
+// left open and nothing allocated, however often they are taken.
+TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
+    constexpr int kCycles = 100000;
+    const std::string samples = Samples(256);
+    const std::wstring good = Write("good.wav", Canonical(2, 48000, 16, samples));
+    const std::vector<std::wstring> failures = {
+        Wide(PathOf("missing.wav")),
+        Wide(PathOf("")),
+        Write("not-riff.wav", WavBuilder("RIFX", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight)),
+        Write("float.wav", WavBuilder().Chunk("fmt ", Fmt(3, 2, 44100, 32)).Chunk("data", kEight)),
+        Write("no-format.wav", WavBuilder().Chunk("data", kEight)),
+        Write("no-data.wav", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16))),
+        Write("torn.wav", WavBuilder().Raw("fmt ")),
+        Write("beyond.wav", WithSize(Position::BetweenFormatAndData, 0xFFFFFFF8u)),
+    };
+    std::string buffer(samples.size(), '\0');
+    const int handles = testsupport::OpenHandleCount();
+    int64_t allocations = 0;
+    int wrong = 0;
+    Promptly("the soak", [&] {
+        const int64_t before = testsupport::HeapAllocations();
+        for (int i = 0; i < kCycles; ++i) {
+            wrong += !Api().OpenFile(good.c_str());
+            wrong += Api().Decode(buffer.data(), static_cast<int32_t>(buffer.size())) != 256;
+            wrong += Api().CloseFile() == 0;
+        }
+        for (int i = 0; i < kCycles; ++i) {
+            wrong += Api().OpenFile(failures[static_cast<size_t>(i) % failures.size()].c_str());
+        }
+        allocations = before < 0 ? -1 : testsupport::HeapAllocations() - before;
+    }, std::chrono::seconds(600));
+    if (allocations >= 0) {
+        EXPECT_EQ(allocations, 0) << "heap allocations during the soak";
+    }
+    EXPECT_EQ(wrong, 0) << "calls that gave the wrong answer";
+    EXPECT_EQ(buffer, samples);
+    EXPECT_EQ(testsupport::OpenHandleCount(), handles);
+}
+
+}  // namespace
