@@ -2,15 +2,18 @@
 //
 // Paths arrive as wchar_t strings (UTF-32 on Linux) and are encoded to UTF-8
 // on the stack. Files are opened read-only, close-on-exec and non-blocking, so
-// that a FIFO or a device never holds up the caller; anything but a regular
-// file is refused, as Windows refuses a directory. The sequential-scan hint
+// that a FIFO or a device never holds up the caller. What is not a regular
+// file needs no stat to be turned away: a directory opens but fails its
+// first read (EISDIR), which reports 0 bytes, so the header check refuses
+// it; a FIFO delivers at most what a writer has put there and cannot seek,
+// so it never opens as the current file. Sparing the stat saves one of the
+// five system calls that ZOLNDecoder_TestFile makes. The sequential-scan hint
 // has no counterpart here: posix_fadvise would cost a system call on every
 // open while the kernel's read-ahead already follows the one long read that
 // delivers the samples.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileLayer.h"
@@ -73,15 +76,7 @@ FileHandle FileOpen(const wchar_t* path) {
         return kNoFile;
     }
     const int fd = open(encoded, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return kNoFile;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return kNoFile;
-    }
-    return fd;
+    return fd < 0 ? kNoFile : fd;
 }
 
 uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {

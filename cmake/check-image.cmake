@@ -3,7 +3,7 @@
 #   cmake -DIMAGE=<file> -DFORMAT=pe -DOBJDUMP=<objdump> -P check-image.cmake
 # ELF: the dynamic symbol table defines exactly the eight entry points, the
 # only NEEDED entry is libc.so.6, and the only functions taken from it are
-# the five file calls and errno (so no allocator, no stdio, no C++ runtime).
+# the four file calls and errno (so no allocator, no stdio, no C++ runtime).
 # PE: the export table names exactly the eight entry points, and the import
 # table holds KERNEL32.dll with exactly its four file calls.
 set(entry_points ZOLNDecoder_CloseFile ZOLNDecoder_Decode ZOLNDecoder_GetBit ZOLNDecoder_GetChannel
@@ -36,7 +36,7 @@ if(FORMAT STREQUAL "elf")
     run(undefined ${NM} -D --undefined-only --format=posix ${IMAGE})
     string(REGEX MATCHALL "(^|\n)[^ \n]+ U" imports "${undefined}")
     list(TRANSFORM imports REPLACE "^\n?([^ @]+)(@[^ ]*)? U$" "\\1")
-    expect("functions imported" "${imports}" __errno_location close fstat64 lseek64 open64 read)
+    expect("functions imported" "${imports}" __errno_location close lseek64 open64 read)
 
     run(dynamic ${READELF} -d ${IMAGE})
     string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")

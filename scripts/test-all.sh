@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="cmake g++ make pkg-config googletest libgtest-dev libsndfile1-dev sndfile-programs sox
+packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs sox
           clang libclang-rt-14-dev clang-tidy cppcheck
           g++-mingw-w64-i686-posix wine wine32:i386"
 missing=""

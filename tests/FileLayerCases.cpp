@@ -46,10 +46,19 @@ protected:
     FileHandle file_ = kNoFile;
 };
 
-TEST_F(FileLayer, MissingFilesAndFoldersDoNotOpen) {
+TEST_F(FileLayer, MissingFilesDoNotOpenAndFoldersReadNothing) {
     EXPECT_EQ(FileOpen(Wide(Path("missing")).c_str()), kNoFile);
     EXPECT_FALSE(testsupport::FileExists(Path("missing"))) << "opening never creates";
-    EXPECT_EQ(FileOpen(Wide(dir_).c_str()), kNoFile);
+    const FileHandle folder = FileOpen(Wide(dir_).c_str());
+#ifdef _WIN32
+    EXPECT_EQ(folder, kNoFile);
+#else
+    // POSIX opens a folder read-only; its first read fails and reports 0.
+    ASSERT_NE(folder, kNoFile);
+    char bytes[12] = {};
+    EXPECT_EQ(FileRead(folder, bytes, sizeof bytes), 0u);
+    EXPECT_TRUE(FileClose(folder));
+#endif
 }
 
 TEST_F(FileLayer, ReadsAdvanceAndStopAtTheEnd) {

@@ -54,6 +54,21 @@ TEST_F(DecoderTest, FifoIsRefusedAtOnce) {
     EXPECT_TRUE(calls.get());
 }
 
+// A FIFO that a writer has filled with a whole WAVE file is read as far as
+// it goes, but cannot seek: it never becomes the current file.
+TEST_F(DecoderTest, FilledFifoNeverOpens) {
+    const std::string fifo = PathOf("filled.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // both ends, so neither blocks
+    ASSERT_GE(writer, 0);
+    const std::string wav = Canonical(1, 8000, 8, Samples(16)).Bytes();
+    ASSERT_EQ(write(writer, wav.data(), wav.size()), static_cast<ssize_t>(wav.size()));
+    const std::wstring path = Wide(fifo);
+    EXPECT_FALSE(Api().OpenFile(path.c_str()));
+    EXPECT_EQ(Api().CloseFile(), 0);
+    close(writer);
+}
+
 TEST_F(DecoderTest, DevicesAreRefused) {
     for (const wchar_t* device : {L"/dev/zero", L"/dev/null"}) {
         EXPECT_FALSE(Api().TestFile(device));

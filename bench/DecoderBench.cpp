@@ -1,0 +1,431 @@
+// WavDecoder against the floor (the fewest system calls that could do the
+// job) and against libsndfile, on the same files in one run:
+//   - per-file cost of ZOLNDecoder_TestFile over many canonical files;
+//   - the same with a "LIST" chunk of growing size ahead of "fmt ";
+//   - ZOLNDecoder_OpenFile and one ZOLNDecoder_Decode of a large data chunk;
+//   - system calls per file, counted by wrappers around the C library's file
+//     calls, which this program puts in front of every library's.
+// After the run it prints the ratios module/floor and libsndfile/module.
+//
+//   DecoderBench [--quick] [--dir=DIR] [Google Benchmark flags]
+// --quick makes few small files and runs each case briefly: CI runs it so,
+// to show the program works. Nothing here asserts a timing.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sndfile.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WavDecoder.h"
+
+namespace {
+
+// ---- System call counting -------------------------------------------------
+
+std::atomic<int64_t> fileCalls{0};
+
+template <typename Function>
+Function Next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// The file calls the module and libsndfile make, counted and passed on.
+extern "C" {
+int open64(const char* path, int flags, ...) {
+    static const auto real = Next<int (*)(const char*, int, ...)>("open64");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    ++fileCalls;
+    return real(path, flags, mode);
+}
+int open(const char* path, int flags, ...) {
+    static const auto real = Next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    ++fileCalls;
+    return real(path, flags, mode);
+}
+ssize_t read(int fd, void* buffer, size_t count) {
+    static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
+    ++fileCalls;
+    return real(fd, buffer, count);
+}
+off64_t lseek64(int fd, off64_t offset, int whence) {
+    static const auto real = Next<off64_t (*)(int, off64_t, int)>("lseek64");
+    ++fileCalls;
+    return real(fd, offset, whence);
+}
+off_t lseek(int fd, off_t offset, int whence) {
+    static const auto real = Next<off_t (*)(int, off_t, int)>("lseek");
+    ++fileCalls;
+    return real(fd, offset, whence);
+}
+int fstat64(int fd, struct stat64* status) {
+    static const auto real = Next<int (*)(int, struct stat64*)>("fstat64");
+    ++fileCalls;
+    return real(fd, status);
+}
+int fstat(int fd, struct stat* status) {
+    static const auto real = Next<int (*)(int, struct stat*)>("fstat");
+    ++fileCalls;
+    return real(fd, status);
+}
+int close(int fd) {
+    static const auto real = Next<int (*)(int)>("close");
+    ++fileCalls;
+    return real(fd);
+}
+}
+
+namespace {
+
+// ---- Files ----------------------------------------------------------------
+
+struct Options {
+    bool quick = false;
+    std::string dir;
+    bool madeDir = false;  // removed after the run only when made by it
+};
+Options options;
+
+void Put16(std::string& out, uint16_t value) {
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8);
+}
+void Put32(std::string& out, uint32_t value) {
+    Put16(out, static_cast<uint16_t>(value & 0xFFFF));
+    Put16(out, static_cast<uint16_t>(value >> 16));
+}
+
+// A LIST size for files that have no LIST chunk at all.
+constexpr int64_t kNoList = -1;
+
+// "RIFF", size, "WAVE", and the header of a LIST chunk unless there is none.
+std::string Header(int64_t listSize) {
+    std::string out = "RIFF";
+    Put32(out, 0);
+    out += "WAVE";
+    if (listSize != kNoList) {
+        out += "LIST";
+        Put32(out, static_cast<uint32_t>(listSize));
+    }
+    return out;
+}
+// A 16-byte PCM format chunk (16-bit stereo, 44.1 kHz), then a "data"
+// header stating `dataSize`.
+std::string FormatAndDataHeader(uint32_t dataSize) {
+    std::string out = "fmt ";
+    Put32(out, 16);
+    Put16(out, 1);
+    Put16(out, 2);
+    Put32(out, 44100);
+    Put32(out, 44100 * 4);
+    Put16(out, 4);
+    Put16(out, 16);
+    out += "data";
+    Put32(out, dataSize);
+    return out;
+}
+
+// A WAVE file whose LIST body (if any) is a hole and whose samples are a
+// pattern of `dataSize` bytes.
+void WriteWave(const std::string& path, int64_t listSize, uint32_t dataSize) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        perror(path.c_str());
+        exit(1);
+    }
+    const std::string head = Header(listSize);
+    const std::string tail = FormatAndDataHeader(dataSize);
+    bool ok = pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    const off_t formatAt = static_cast<off_t>(head.size()) + (listSize == kNoList ? 0 : listSize);
+    ok = ok && pwrite(fd, tail.data(), tail.size(), formatAt) == static_cast<ssize_t>(tail.size());
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>(i * 7 + 1);
+    }
+    for (uint32_t done = 0; ok && done < dataSize;) {
+        const size_t count = std::min<size_t>(block.size(), dataSize - done);
+        ok = pwrite(fd, block.data(), count, formatAt + static_cast<off_t>(tail.size() + done)) ==
+             static_cast<ssize_t>(count);
+        done += static_cast<uint32_t>(count);
+    }
+    if (::close(fd) != 0 || !ok) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        exit(1);
+    }
+}
+
+struct FileSet {
+    std::vector<std::string> paths;
+    std::vector<std::wstring> widePaths;
+};
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// `count` files with the given LIST size, made once per run and read once
+// so that the page cache holds them.
+const FileSet& Files(int64_t listSize, int count, uint32_t dataSize) {
+    static std::map<std::pair<int64_t, uint32_t>, FileSet> sets;
+    FileSet& set = sets[{listSize, dataSize}];
+    if (set.paths.empty()) {
+        for (int i = 0; i < count; ++i) {
+            char name[96];
+            snprintf(name, sizeof name, "/list%lld-data%u-%05d.wav", static_cast<long long>(listSize), dataSize, i);
+            set.paths.push_back(options.dir + name);
+            set.widePaths.push_back(Wide(set.paths.back()));
+            WriteWave(set.paths.back(), listSize, dataSize);
+        }
+        for (const std::string& path : set.paths) {
+            ZOLNDecoder_TestFile(Wide(path).c_str());
+        }
+    }
+    return set;
+}
+
+int CanonicalCount() { return options.quick ? 200 : 10000; }
+int SkipCount() { return options.quick ? 100 : 1000; }
+uint32_t DecodeBytes() { return options.quick ? (16u << 20) : (256u << 20); }
+
+void CountCalls(benchmark::State& state, int64_t callsAtStart) {
+    state.counters["calls/file"] =
+        benchmark::Counter(static_cast<double>(fileCalls - callsAtStart), benchmark::Counter::kAvgIterations);
+}
+
+// ---- Per-file probing -----------------------------------------------------
+
+// Canonical files for kNoList; otherwise files with a LIST chunk of that
+// many bytes (a hole) ahead of "fmt ".
+const FileSet& ProbedFiles(int64_t listSize) {
+    return listSize == kNoList ? Files(kNoList, CanonicalCount(), 4096) : Files(listSize, SkipCount(), 4096);
+}
+
+void TestFileModule(benchmark::State& state, int64_t listSize) {
+    const FileSet& files = ProbedFiles(listSize);
+    size_t next = 0;
+    const int64_t calls = fileCalls;
+    for (auto _ : state) {
+        if (!ZOLNDecoder_TestFile(files.widePaths[next].c_str())) {
+            state.SkipWithError("a file was refused");
+            break;
+        }
+        next = next + 1 == files.widePaths.size() ? 0 : next + 1;
+    }
+    CountCalls(state, calls);
+}
+
+// The floor: what any reader must do to look at a canonical header.
+void TestFileFloor(benchmark::State& state) {
+    const FileSet& files = Files(kNoList, CanonicalCount(), 4096);
+    size_t next = 0;
+    char header[44];
+    const int64_t calls = fileCalls;
+    for (auto _ : state) {
+        const int fd = ::open(files.paths[next].c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::read(fd, header, sizeof header));
+        ::close(fd);
+        next = next + 1 == files.paths.size() ? 0 : next + 1;
+    }
+    CountCalls(state, calls);
+}
+
+void TestFileSndfile(benchmark::State& state, int64_t listSize) {
+    const FileSet& files = ProbedFiles(listSize);
+    size_t next = 0;
+    const int64_t calls = fileCalls;
+    for (auto _ : state) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(files.paths[next].c_str(), SFM_READ, &info);
+        if (file == nullptr) {
+            state.SkipWithError("libsndfile refused a file");
+            break;
+        }
+        sf_close(file);
+        next = next + 1 == files.paths.size() ? 0 : next + 1;
+    }
+    CountCalls(state, calls);
+}
+
+// ---- Decoding -------------------------------------------------------------
+
+// A buffer written once before timing, so that no case pays page faults.
+std::vector<char>& Buffer() {
+    static std::vector<char> buffer(DecodeBytes(), 1);
+    return buffer;
+}
+
+void DecodeModule(benchmark::State& state) {
+    const FileSet& files = Files(kNoList, 1, DecodeBytes());
+    std::vector<char>& buffer = Buffer();
+    const auto length = static_cast<int32_t>(buffer.size());
+    for (auto _ : state) {
+        if (!ZOLNDecoder_OpenFile(files.widePaths[0].c_str()) ||
+            ZOLNDecoder_Decode(buffer.data(), length) != length) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        ZOLNDecoder_CloseFile();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+}
+
+// The floor: a read() loop of the same bytes into the same buffer.
+void DecodeFloor(benchmark::State& state) {
+    const FileSet& files = Files(kNoList, 1, DecodeBytes());
+    std::vector<char>& buffer = Buffer();
+    for (auto _ : state) {
+        const int fd = ::open(files.paths[0].c_str(), O_RDONLY | O_CLOEXEC);
+        ::lseek(fd, 44, SEEK_SET);
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        ::close(fd);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+
+void DecodeSndfile(benchmark::State& state) {
+    const FileSet& files = Files(kNoList, 1, DecodeBytes());
+    std::vector<char>& buffer = Buffer();
+    for (auto _ : state) {
+        SF_INFO info{};
+        SNDFILE* file = sf_open(files.paths[0].c_str(), SFM_READ, &info);
+        if (file == nullptr || sf_read_raw(file, buffer.data(), static_cast<sf_count_t>(buffer.size())) !=
+                                   static_cast<sf_count_t>(buffer.size())) {
+            state.SkipWithError("libsndfile failed");
+            break;
+        }
+        sf_close(file);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+
+// ---- Ratios ---------------------------------------------------------------
+
+// The console report, then the ratios of each module case to the floor (for
+// a skipped body: to the same files with an empty LIST, which shows whether
+// the cost grows with the body) and of libsndfile to the module.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                const std::string& args = run.run_name.args;
+                times_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        printf("\nRatios (real time per iteration)\n");
+        Ratio("TestFile, canonical", "TestFileModule", "TestFileFloor", "TestFileSndfile");
+        for (const auto& [name, time] : times_) {
+            const std::string prefix = "SkipModule/";
+            if (name.rfind(prefix, 0) == 0 && name != "SkipModule/0") {
+                const std::string size = name.substr(prefix.size());
+                Ratio(("TestFile, LIST of " + size + " bytes").c_str(), name, "SkipModule/0", "SkipSndfile/" + size);
+            }
+        }
+        Ratio("OpenFile + Decode", "DecodeModule", "DecodeFloor", "DecodeSndfile");
+    }
+
+private:
+    void Ratio(const char* what, const std::string& module, const std::string& floor, const std::string& peer) {
+        const auto m = times_.find(module);
+        const auto f = times_.find(floor);
+        const auto p = times_.find(peer);
+        if (m == times_.end() || f == times_.end() || p == times_.end()) {
+            return;
+        }
+        printf("  %-32s module/%s %5.2f   libsndfile/module %6.2f\n", what,
+               floor == "SkipModule/0" ? "empty-LIST" : "floor", m->second / f->second, p->second / m->second);
+    }
+
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "--quick") == 0) {
+            options.quick = true;
+        } else if (strncmp(argv[i], "--dir=", 6) == 0) {
+            options.dir = argv[i] + 6;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (options.dir.empty()) {
+        char pattern[] = "/tmp/wavdecoder-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            perror("mkdtemp");
+            return 1;
+        }
+        options.dir = pattern;
+        options.madeDir = true;
+    }
+
+    const double minTime = options.quick ? 0.01 : 1.0;
+    benchmark::RegisterBenchmark("TestFileModule", TestFileModule, kNoList)->MinTime(minTime);
+    benchmark::RegisterBenchmark("TestFileFloor", TestFileFloor)->MinTime(minTime);
+    benchmark::RegisterBenchmark("TestFileSndfile", TestFileSndfile, kNoList)->MinTime(minTime);
+    const std::vector<int64_t> listSizes = options.quick ? std::vector<int64_t>{0, 1 << 20}
+                                                         : std::vector<int64_t>{0, 4 << 10, 1 << 20, 16 << 20, 64 << 20};
+    for (const int64_t size : listSizes) {
+        const std::string suffix = "/" + std::to_string(size);
+        benchmark::RegisterBenchmark(("SkipModule" + suffix).c_str(), TestFileModule, size)->MinTime(minTime);
+        benchmark::RegisterBenchmark(("SkipSndfile" + suffix).c_str(), TestFileSndfile, size)->MinTime(minTime);
+    }
+    for (auto* run : {benchmark::RegisterBenchmark("DecodeModule", DecodeModule),
+                      benchmark::RegisterBenchmark("DecodeFloor", DecodeFloor),
+                      benchmark::RegisterBenchmark("DecodeSndfile", DecodeSndfile)}) {
+        run->Unit(benchmark::kMillisecond)->MinTime(options.quick ? 0.01 : 2.0)->UseRealTime();
+    }
+
+    int count = static_cast<int>(rest.size());
+    benchmark::Initialize(&count, rest.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    if (options.madeDir) {
+        nftw(options.dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); },
+             16, FTW_DEPTH | FTW_PHYS);
+    }
+    return 0;
+}

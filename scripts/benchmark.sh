@@ -1,0 +1,156 @@
+#!/bin/sh
+# Runs the benchmark on this machine and writes BENCHMARKS.md with its table,
+# the ratios and a plot (benchmarks/skip-cost.png) of per-file cost against
+# the size of the body skipped. Installs what is missing (apt-get, as root or
+# through sudo): Google Benchmark, libsndfile, gnuplot, python3.
+#   sh scripts/benchmark.sh
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs
+          sox gnuplot-nox python3"
+missing=""
+for package in $packages; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    as_root=""
+    [ "$(id -u)" -eq 0 ] || as_root=sudo
+    $as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
+fi
+
+cmake --preset native >/dev/null
+cmake --build --preset native --target DecoderBench
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+[ -z "${BENCH_KEEP:-}" ] || trap - EXIT
+build/native/bench/DecoderBench --benchmark_color=false --benchmark_out="$out/run.json" \
+    --benchmark_out_format=json | tee "$out/console.txt"
+
+mkdir -p benchmarks
+python3 - "$out" <<'PYTHON'
+import json, platform, re, subprocess, sys
+
+out = sys.argv[1]
+run = json.load(open(f"{out}/run.json"))
+rows = {b["run_name"]: b for b in run["benchmarks"] if b.get("run_type") == "iteration"}
+
+def key(name):
+    return re.sub(r"/(min_time:[^/]*|real_time)", "", name)
+
+bench = {key(name): b for name, b in rows.items()}
+
+def ns(name):
+    b = bench[name]
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    return b["real_time"] * scale
+
+def command(*args):
+    try:
+        return subprocess.run(args, capture_output=True, text=True, check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown"
+
+cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
+           platform.processor())
+ctx = run["context"]
+machine = [
+    f"- When: {ctx['date']}",
+    f"- CPU: {cpu}, {ctx['num_cpus']} logical CPUs reported",
+    f"- Kernel: {platform.system()} {platform.release()}",
+    f"- OS: {command('sh', '-c', '. /etc/os-release && echo $PRETTY_NAME')}",
+    f"- Compiler: {command('c++', '--version').splitlines()[0]}",
+    f"- libsndfile: {command('pkg-config', '--modversion', 'sndfile')}",
+    f"- Files: under /tmp ({command('stat', '-f', '-c', '%T', '/tmp')}), warm page cache",
+]
+
+def row(label, module, floor, peer, calls=True):
+    m, f, p = ns(module), ns(floor), ns(peer)
+    def show(value):
+        return f"{value / 1e6:.2f} ms" if value > 1e5 else f"{value / 1e3:.2f} µs"
+    cells = [label, show(m), show(f), show(p), f"{m / f:.2f}", f"{p / m:.2f}"]
+    if calls:
+        cells += ["/".join(str(round(bench[n].get("calls/file", 0))) for n in (module, floor, peer))]
+    else:
+        cells += ["—"]
+    return "| " + " | ".join(cells) + " |"
+
+sizes = sorted(int(k.split("/")[1]) for k in bench if k.startswith("SkipModule/"))
+def size_label(size):
+    return "empty" if size == 0 else f"{size >> 20} MiB" if size >= 1 << 20 else f"{size >> 10} KiB"
+
+table = [
+    "| Case | Module | Floor | libsndfile | module/floor | libsndfile/module | system calls (module/floor/libsndfile) |",
+    "|---|---|---|---|---|---|---|",
+    row("`ZOLNDecoder_TestFile`, 10,000 canonical files", "TestFileModule", "TestFileFloor", "TestFileSndfile"),
+]
+for size in sizes:
+    if size:
+        table.append(row(f"`ZOLNDecoder_TestFile`, LIST of {size_label(size)} (floor: empty LIST)",
+                         f"SkipModule/{size}", "SkipModule/0", f"SkipSndfile/{size}"))
+decode_mib = round(bench["DecodeModule"]["bytes_per_second"] * ns("DecodeModule") / 1e9 / 2**20)
+table.append(row(f"`ZOLNDecoder_OpenFile` + `ZOLNDecoder_Decode`, {decode_mib} MiB", "DecodeModule",
+                 "DecodeFloor", "DecodeSndfile", calls=False))
+throughput = " · ".join(f"{name}: {bench[key_]['bytes_per_second'] / 2**30:.2f} GiB/s"
+                        for name, key_ in (("module", "DecodeModule"), ("floor", "DecodeFloor"),
+                                           ("libsndfile", "DecodeSndfile")))
+
+with open(f"{out}/skip.dat", "w") as data:
+    for i, size in enumerate(sizes):
+        data.write(f'{i} "{size_label(size)}" {ns(f"SkipModule/{size}") / 1e3} {ns(f"SkipSndfile/{size}") / 1e3}\n')
+subprocess.run(["gnuplot", "-e", f"""
+set terminal pngcairo size 720,400 font ',10' noenhanced;
+set output 'benchmarks/skip-cost.png';
+set title 'ZOLNDecoder_TestFile: cost per file against the LIST body skipped ahead of fmt';
+set xlabel 'LIST body size';
+set ylabel 'µs per file (real time)';
+set yrange [0:*]; set key right center; set grid ytics;
+plot '{out}/skip.dat' using 1:3:xticlabels(2) with linespoints lw 2 pt 7 title 'WavDecoder',
+     '' using 1:4 with linespoints lw 2 pt 5 title 'libsndfile sf_open + sf_close'
+"""], check=True)
+
+console = open(f"{out}/console.txt").read()
+ratios = console[console.index("Ratios"):].rstrip()
+doc = f"""# Benchmarks
+
+Written by `sh scripts/benchmark.sh`, which builds and runs
+[`bench/DecoderBench.cpp`](bench/DecoderBench.cpp). All cases run in one
+process on the same files, made fresh in a temporary folder and read once
+so that the page cache holds them.
+
+- **Floor** for `ZOLNDecoder_TestFile`: `open`, one 44-byte `read`, `close`:
+  the least any reader can do to look at a canonical header.
+- **Floor** for decoding: `open`, `lseek` to the first sample, a `read` loop
+  of the same bytes into the same buffer, `close`. The buffer is written
+  before timing starts, so no case pays page faults.
+- **libsndfile**: `sf_open` for reading and `sf_close`; for decoding also
+  `sf_read_raw` of the same bytes.
+- For a skipped LIST body the module is compared with itself on the same
+  kind of file with an empty LIST: the ratio shows whether the cost grows
+  with the body skipped. The LIST bodies are holes in sparse files.
+- System calls are counted by wrappers around `open`, `read`, `lseek`,
+  `fstat` and `close` that the benchmark puts in front of the C library.
+
+## Machine
+
+{chr(10).join(machine)}
+
+## Results
+
+{chr(10).join(table)}
+
+Decode throughput: {throughput}.
+
+![Per-file cost against the size of the body skipped](benchmarks/skip-cost.png)
+
+As the benchmark printed them:
+
+```text
+{ratios}
+```
+"""
+open("BENCHMARKS.md", "w").write(doc)
+print("wrote BENCHMARKS.md and benchmarks/skip-cost.png")
+PYTHON
