@@ -40,33 +40,32 @@ Function Next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// open's mode argument is there only with O_CREAT.
+int CountedOpen(int (*real)(const char*, int, ...), const char* path, int flags, va_list args) {
+    const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    ++fileCalls;
+    return real(path, flags, mode);
+}
+
 }  // namespace
 
 // The file calls the module and libsndfile make, counted and passed on.
 extern "C" {
 int open64(const char* path, int flags, ...) {
     static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    ++fileCalls;
-    return real(path, flags, mode);
+    va_list args;
+    va_start(args, flags);
+    const int fd = CountedOpen(real, path, flags, args);
+    va_end(args);
+    return fd;
 }
 int open(const char* path, int flags, ...) {
     static const auto real = Next<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    ++fileCalls;
-    return real(path, flags, mode);
+    va_list args;
+    va_start(args, flags);
+    const int fd = CountedOpen(real, path, flags, args);
+    va_end(args);
+    return fd;
 }
 ssize_t read(int fd, void* buffer, size_t count) {
     static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");

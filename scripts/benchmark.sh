@@ -9,17 +9,7 @@ cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs
           sox gnuplot-nox python3"
-missing=""
-for package in $packages; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    as_root=""
-    [ "$(id -u)" -eq 0 ] || as_root=sudo
-    $as_root apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
-fi
+sh scripts/install-packages.sh $packages
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target DecoderBench

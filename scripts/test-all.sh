@@ -10,18 +10,7 @@ cd "$(dirname "$0")/.."
 packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs sox
           clang libclang-rt-14-dev clang-tidy cppcheck
           g++-mingw-w64-i686-posix wine wine32:i386"
-missing=""
-for package in $packages; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing="$missing $package"
-done
-if [ -n "$missing" ]; then
-    as_root=""
-    [ "$(id -u)" -eq 0 ] || as_root=sudo
-    case $missing in *:i386*) $as_root dpkg --add-architecture i386 ;; esac
-    $as_root apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
-fi
+sh scripts/install-packages.sh $packages
 
 cmake --workflow --preset native --fresh
 sh scripts/lint.sh build/native
