@@ -7,9 +7,7 @@ constexpr uint32_t kFileHeaderSize = 12;
 constexpr uint32_t kChunkHeaderSize = 8;
 constexpr uint32_t kLargestStep = 0x7FFFFFFFu;  // the longest signed move
 
-uint16_t LoadU16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
+uint16_t LoadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
 uint32_t LoadU32(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -98,14 +96,12 @@ bool ReadFormat(FileHandle file, uint32_t bodySize, FormatChunk* format) {
 
 bool ReadPcmFormat(FileHandle file, FormatChunk* format) {
     uint32_t bodySize = 0;
-    return CheckHeader(file) && FindChunk(file, kFmtId, &bodySize) &&
-           ReadFormat(file, bodySize, format);
+    return CheckHeader(file) && FindChunk(file, kFmtId, &bodySize) && ReadFormat(file, bodySize, format);
 }
 
 bool LocateData(FileHandle file, const FormatChunk& format, DataChunk* data) {
     uint32_t size = 0;
-    if (!SkipForward(file, format.bodySize - format.askedCount) ||
-        !FindChunk(file, kDataId, &size)) {
+    if (!SkipForward(file, format.bodySize - format.askedCount) || !FindChunk(file, kDataId, &size)) {
         return false;
     }
     const uint32_t offset = FileSeek(file, 0, SeekOrigin::Current);

@@ -11,10 +11,10 @@
 namespace wavdecoder {
 
 // Four-letter identifiers, read as 32-bit little-endian words.
-constexpr uint32_t kRiffId = 0x46464952u;    // "RIFF"
-constexpr uint32_t kWaveId = 0x45564157u;    // "WAVE"
-constexpr uint32_t kFmtId = 0x20746D66u;     // "fmt "
-constexpr uint32_t kDataId = 0x61746164u;    // "data"
+constexpr uint32_t kRiffId = 0x46464952u;  // "RIFF"
+constexpr uint32_t kWaveId = 0x45564157u;  // "WAVE"
+constexpr uint32_t kFmtId = 0x20746D66u;   // "fmt "
+constexpr uint32_t kDataId = 0x61746164u;  // "data"
 
 constexpr uint16_t kWaveFormatPcm = 1;  // WAVE_FORMAT_PCM
 
@@ -34,14 +34,14 @@ constexpr uint32_t kFormatRecordSize = 18;
 // What the format read leaves for the data location.
 struct FormatChunk {
     FormatRecord record;
-    uint32_t bodySize;     // as stated in the chunk header
-    uint32_t askedCount;   // bytes of the body read into the record
+    uint32_t bodySize;    // as stated in the chunk header
+    uint32_t askedCount;  // bytes of the body read into the record
 };
 
 // Where the sample bytes lie.
 struct DataChunk {
-    uint32_t offset;   // absolute position of the first sample byte
-    uint32_t size;     // body size as stated in the chunk header
+    uint32_t offset;  // absolute position of the first sample byte
+    uint32_t size;    // body size as stated in the chunk header
 };
 
 // Moves forward by `count` bytes, in as many signed 32-bit steps as that

@@ -72,9 +72,8 @@ bool ZOLNDECODER_CALL ZOLNDecoder_OpenFile(const wchar_t* path) {
     // the largest signed size it is held at that, so that the frame count
     // stays positive and a read never exceeds the host's length.
     state.dataOffset = data.offset;
-    state.dataSize = static_cast<int32_t>(data.size < wavdecoder::kLargestDataSize
-                                              ? data.size
-                                              : wavdecoder::kLargestDataSize);
+    state.dataSize =
+        static_cast<int32_t>(data.size < wavdecoder::kLargestDataSize ? data.size : wavdecoder::kLargestDataSize);
     state.file = file;
     return true;
 }

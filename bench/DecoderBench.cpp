@@ -281,8 +281,7 @@ void DecodeModule(benchmark::State& state) {
     std::vector<char>& buffer = Buffer();
     const auto length = static_cast<int32_t>(buffer.size());
     for (auto _ : state) {
-        if (!ZOLNDecoder_OpenFile(files.widePaths[0].c_str()) ||
-            ZOLNDecoder_Decode(buffer.data(), length) != length) {
+        if (!ZOLNDecoder_OpenFile(files.widePaths[0].c_str()) || ZOLNDecoder_Decode(buffer.data(), length) != length) {
             state.SkipWithError("decode failed");
             break;
         }
@@ -403,8 +402,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("TestFileModule", TestFileModule, kNoList)->MinTime(minTime);
     benchmark::RegisterBenchmark("TestFileFloor", TestFileFloor)->MinTime(minTime);
     benchmark::RegisterBenchmark("TestFileSndfile", TestFileSndfile, kNoList)->MinTime(minTime);
-    const std::vector<int64_t> listSizes = options.quick ? std::vector<int64_t>{0, 1 << 20}
-                                                         : std::vector<int64_t>{0, 4 << 10, 1 << 20, 16 << 20, 64 << 20};
+    const std::vector<int64_t> listSizes = options.quick
+                                               ? std::vector<int64_t>{0, 1 << 20}
+                                               : std::vector<int64_t>{0, 4 << 10, 1 << 20, 16 << 20, 64 << 20};
     for (const int64_t size : listSizes) {
         const std::string suffix = "/" + std::to_string(size);
         benchmark::RegisterBenchmark(("SkipModule" + suffix).c_str(), TestFileModule, size)->MinTime(minTime);
@@ -423,8 +423,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     if (options.madeDir) {
-        nftw(options.dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            options.dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); },
+            16, FTW_DEPTH | FTW_PHYS);
     }
     return 0;
 }

@@ -60,9 +60,7 @@ typedef struct {
 #ifdef _WIN32
 static void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name); }
 static void PrintLoadError(void) { fprintf(stderr, " (error %lu)", (unsigned long)GetLastError()); }
-static void* Symbol(void* library, const char* name) {
-    return (void*)GetProcAddress((HMODULE)library, name);
-}
+static void* Symbol(void* library, const char* name) { return (void*)GetProcAddress((HMODULE)library, name); }
 static FILE* OpenOutput(const ArgChar* path) { return _wfopen(path, L"wb"); }
 static void PrintArg(FILE* stream, const ArgChar* text) { fprintf(stream, "%ls", text); }
 static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t capacity) {
@@ -102,11 +100,11 @@ static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t ca
 #endif
 
 static int Bind(void* library, Decoder* decoder) {
-#define BIND(field, type)                                                         \
-    decoder->field = (type)Symbol(library, "ZOLNDecoder_" #field);                 \
-    if (decoder->field == NULL) {                                                  \
+#define BIND(field, type)                                                        \
+    decoder->field = (type)Symbol(library, "ZOLNDecoder_" #field);               \
+    if (decoder->field == NULL) {                                                \
         fprintf(stderr, "wavinfo: the library has no ZOLNDecoder_" #field "\n"); \
-        return 0;                                                                  \
+        return 0;                                                                \
     }
     BIND(TestFile, TestFileFn)
     BIND(OpenFile, OpenFileFn)

@@ -15,7 +15,7 @@ using testsupport::DecoderTest;
 using testsupport::Wide;
 
 struct Reference {
-    bool pcmWave;      // plain WAVE (not WAVE_FORMAT_EXTENSIBLE) with integer PCM
+    bool pcmWave;  // plain WAVE (not WAVE_FORMAT_EXTENSIBLE) with integer PCM
     bool extensible;
     int32_t frequency;
     uint16_t bit;
@@ -34,8 +34,11 @@ Reference ReadWithLibsndfile(const std::string& path) {
     }
     const int major = info.format & SF_FORMAT_TYPEMASK;
     const int subtype = info.format & SF_FORMAT_SUBMASK;
-    const int bits = subtype == SF_FORMAT_PCM_U8 ? 8 : subtype == SF_FORMAT_PCM_16 ? 16
-                   : subtype == SF_FORMAT_PCM_24 ? 24 : subtype == SF_FORMAT_PCM_32 ? 32 : 0;
+    const int bits = subtype == SF_FORMAT_PCM_U8   ? 8
+                     : subtype == SF_FORMAT_PCM_16 ? 16
+                     : subtype == SF_FORMAT_PCM_24 ? 24
+                     : subtype == SF_FORMAT_PCM_32 ? 32
+                                                   : 0;
     ref.extensible = major == SF_FORMAT_WAVEX;
     ref.pcmWave = major == SF_FORMAT_WAV && bits != 0;
     ref.frequency = info.samplerate;
@@ -43,14 +46,13 @@ Reference ReadWithLibsndfile(const std::string& path) {
     ref.channel = static_cast<uint8_t>(info.channels);
     ref.frames = static_cast<int32_t>(info.frames);
     ref.samples.resize(static_cast<size_t>(info.frames) * info.channels * (bits / 8));
-    ref.samples.resize(static_cast<size_t>(sf_read_raw(file, ref.samples.data(), static_cast<sf_count_t>(ref.samples.size()))));
+    ref.samples.resize(
+        static_cast<size_t>(sf_read_raw(file, ref.samples.data(), static_cast<sf_count_t>(ref.samples.size()))));
     sf_close(file);
     return ref;
 }
 
-void RunTool(const std::string& command) {
-    ASSERT_EQ(system((command + " 2>/dev/null").c_str()), 0) << command;
-}
+void RunTool(const std::string& command) { ASSERT_EQ(system((command + " 2>/dev/null").c_str()), 0) << command; }
 
 class CrossCheck : public DecoderTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
@@ -78,7 +80,7 @@ TEST_P(CrossCheck, AgreesWithLibsndfile) {
     const std::string converted = PathOf("sndfile.wav");
     const std::string encoding = bits == 8 ? "unsigned" : "signed";
     RunTool("sox -n -r 22050 -e " + encoding + " -b " + std::to_string(bits) + " -c " + std::to_string(channels) +
-        " '" + sox + "' synth 0.1 sine 440 sine 660 sine 880");
+            " '" + sox + "' synth 0.1 sine 440 sine 660 sine 880");
     const std::string pcm = bits == 8 ? "-pcmu8" : "-pcm" + std::to_string(bits);
     RunTool("sndfile-convert " + pcm + " '" + sox + "' '" + converted + "'");
 

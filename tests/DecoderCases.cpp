@@ -60,6 +60,8 @@ WavBuilder WithHoleBeforeData(uint32_t size) {
     return wav;
 }
 
+// A table is easier to read laid out by hand.
+// clang-format off
 std::vector<FileCase> FileCases() {
     return {
         {"Canonical", kPcmStereo16, true, true, kStereo16, 44, 8, 2},
@@ -154,6 +156,7 @@ std::vector<FileCase> FileCases() {
          true, false, kStereo16, 0, 0, 0},
     };
 }
+// clang-format on
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -343,8 +346,8 @@ TEST_F(DecoderTest, OpenFileNeverClosesTheCurrentFile) {
 }
 
 TEST_F(DecoderTest, NamesBeyondAsciiOpen) {
-    for (const char* name : {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav",
-                             "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
+    for (const char* name :
+         {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav", "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
         SCOPED_TRACE(name);
         const std::wstring path = Write(name, kPcmStereo16);
         EXPECT_TRUE(Api().TestFile(path.c_str()));

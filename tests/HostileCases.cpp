@@ -128,12 +128,12 @@ TEST_F(DecoderTest, DecodeStaysInsideAGuardedBuffer) {
         int32_t buffer;
         uint32_t data;
     };
-    for (const Sizes s : {Sizes{1000, 999}, Sizes{1000, 1000}, Sizes{1000, 1001}, Sizes{4096, 100},
-                          Sizes{4096, 4096}, Sizes{4096, 5000}, Sizes{1, 0xFFFFFFFFu}}) {
+    for (const Sizes s : {Sizes{1000, 999}, Sizes{1000, 1000}, Sizes{1000, 1001}, Sizes{4096, 100}, Sizes{4096, 4096},
+                          Sizes{4096, 5000}, Sizes{1, 0xFFFFFFFFu}}) {
         SCOPED_TRACE(std::to_string(s.buffer) + "-byte buffer, " + std::to_string(s.data) + " data bytes");
         const std::string samples = Samples(std::min<uint32_t>(s.data, 8192));
-        const std::wstring path = Write(
-            "guard.wav", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", samples, s.data));
+        const std::wstring path =
+            Write("guard.wav", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", samples, s.data));
         ASSERT_TRUE(Api().OpenFile(path.c_str()));
         GuardedBuffer buffer(static_cast<size_t>(s.buffer));
         const int32_t got = Api().Decode(buffer.data(), s.buffer);
@@ -163,18 +163,21 @@ TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
     const int handles = testsupport::OpenHandleCount();
     int64_t allocations = 0;
     int wrong = 0;
-    Promptly("the soak", [&] {
-        const int64_t before = testsupport::HeapAllocations();
-        for (int i = 0; i < kCycles; ++i) {
-            wrong += !Api().OpenFile(good.c_str());
-            wrong += Api().Decode(buffer.data(), static_cast<int32_t>(buffer.size())) != 256;
-            wrong += Api().CloseFile() == 0;
-        }
-        for (int i = 0; i < kCycles; ++i) {
-            wrong += Api().OpenFile(failures[static_cast<size_t>(i) % failures.size()].c_str());
-        }
-        allocations = before < 0 ? -1 : testsupport::HeapAllocations() - before;
-    }, std::chrono::seconds(600));
+    Promptly(
+        "the soak",
+        [&] {
+            const int64_t before = testsupport::HeapAllocations();
+            for (int i = 0; i < kCycles; ++i) {
+                wrong += !Api().OpenFile(good.c_str());
+                wrong += Api().Decode(buffer.data(), static_cast<int32_t>(buffer.size())) != 256;
+                wrong += Api().CloseFile() == 0;
+            }
+            for (int i = 0; i < kCycles; ++i) {
+                wrong += Api().OpenFile(failures[static_cast<size_t>(i) % failures.size()].c_str());
+            }
+            allocations = before < 0 ? -1 : testsupport::HeapAllocations() - before;
+        },
+        std::chrono::seconds(600));
     if (allocations >= 0) {
         EXPECT_EQ(allocations, 0) << "heap allocations during the soak";
     }

@@ -40,9 +40,8 @@ TEST_F(DecoderTest, FifoIsRefusedAtOnce) {
     const std::string fifo = PathOf("pipe.wav");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::wstring path = Wide(fifo);
-    auto calls = std::async(std::launch::async, [&] {
-        return !Api().TestFile(path.c_str()) && !Api().OpenFile(path.c_str());
-    });
+    auto calls =
+        std::async(std::launch::async, [&] { return !Api().TestFile(path.c_str()) && !Api().OpenFile(path.c_str()); });
     if (calls.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         // Unblock the module so the suite can report rather than hang.
         const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);

@@ -30,8 +30,8 @@ TEST_F(DecoderTest, CurrentFileIsSharedWithReadersOnly) {
 
     EXPECT_EQ(DecodeAll(64), Samples(8));
     EXPECT_NE(Api().CloseFile(), 0);
-    const HANDLE afterClose = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE afterClose =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(afterClose, INVALID_HANDLE_VALUE) << "closed for good";
     CloseHandle(afterClose);
 }

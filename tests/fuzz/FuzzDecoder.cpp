@@ -132,12 +132,15 @@ const Files& TheFiles() {
         char pattern[] = "/tmp/wavdecoder-fuzz-XXXXXX";
         Check(mkdtemp(pattern) != nullptr, "mkdtemp");
         Files made{pattern, Wide(std::string(pattern) + "/input.wav"), Wide(std::string(pattern) + "/other.wav")};
-        static const uint8_t kCanonical[] = {'R', 'I', 'F', 'F', 38, 0,  0,  0,  'W', 'A', 'V', 'E', 'f', 'm', 't',
-                                             ' ', 16,  0,   0,   0,  1,  0,  1,  0,  0x40, 0x1F, 0,  0,  0x40, 0x1F,
-                                             0,   0,   1,   0,   8,  0,  'd', 'a', 't', 'a', 2,   0,   0,   0,   1, 2};
+        // 8 kHz 8-bit mono, two samples.
+        static const char kCanonical[] =
+            "RIFF\x26\0\0\0WAVE"
+            "fmt \x10\0\0\0\x01\0\x01\0\x40\x1F\0\0\x40\x1F\0\0\x01\0\x08\0"
+            "data\x02\0\0\0\x01\x02";
         const std::string other = made.dir + "/other.wav";
         FILE* out = fopen(other.c_str(), "wb");
-        Check(out != nullptr && fwrite(kCanonical, 1, sizeof kCanonical, out) == sizeof kCanonical, "write other");
+        Check(out != nullptr && fwrite(kCanonical, 1, sizeof kCanonical - 1, out) == sizeof kCanonical - 1,
+              "write other");
         fclose(out);
         return made;
     }();

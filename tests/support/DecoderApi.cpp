@@ -19,14 +19,12 @@ LoadedDecoder::LoadedDecoder(const std::string& privateCopyPath) {
     if (module_ == nullptr) {
         return;
     }
-    bound_ = Bind(module_, "ZOLNDecoder_TestFile", &api_.TestFile) &
-             Bind(module_, "ZOLNDecoder_OpenFile", &api_.OpenFile) &
-             Bind(module_, "ZOLNDecoder_GetFrequency", &api_.GetFrequency) &
-             Bind(module_, "ZOLNDecoder_GetBit", &api_.GetBit) &
-             Bind(module_, "ZOLNDecoder_GetChannel", &api_.GetChannel) &
-             Bind(module_, "ZOLNDecoder_GetSampleLength", &api_.GetSampleLength) &
-             Bind(module_, "ZOLNDecoder_Decode", &api_.Decode) &
-             Bind(module_, "ZOLNDecoder_CloseFile", &api_.CloseFile);
+    bound_ =
+        Bind(module_, "ZOLNDecoder_TestFile", &api_.TestFile) & Bind(module_, "ZOLNDecoder_OpenFile", &api_.OpenFile) &
+        Bind(module_, "ZOLNDecoder_GetFrequency", &api_.GetFrequency) &
+        Bind(module_, "ZOLNDecoder_GetBit", &api_.GetBit) & Bind(module_, "ZOLNDecoder_GetChannel", &api_.GetChannel) &
+        Bind(module_, "ZOLNDecoder_GetSampleLength", &api_.GetSampleLength) &
+        Bind(module_, "ZOLNDecoder_Decode", &api_.Decode) & Bind(module_, "ZOLNDecoder_CloseFile", &api_.CloseFile);
 }
 
 LoadedDecoder::~LoadedDecoder() {

@@ -29,8 +29,7 @@ void Promptly(const char* what, Calls calls, std::chrono::seconds limit = std::c
     std::promise<void> done;
     std::thread watchdog([finished = done.get_future(), what, limit] {
         if (finished.wait_for(limit) != std::future_status::ready) {
-            fprintf(stderr, "watchdog: %s did not return within %lld s\n", what,
-                    static_cast<long long>(limit.count()));
+            fprintf(stderr, "watchdog: %s did not return within %lld s\n", what, static_cast<long long>(limit.count()));
             fflush(stderr);
             _Exit(3);
         }

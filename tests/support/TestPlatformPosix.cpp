@@ -31,8 +31,9 @@ std::string MakeTempDir() {
 }
 
 void RemoveTree(const std::string& dir) {
-    nftw(dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }

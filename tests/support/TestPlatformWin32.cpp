@@ -27,8 +27,8 @@ std::string MakeTempDir() {
     wchar_t base[MAX_PATH];
     Check(GetTempPathW(MAX_PATH, base) != 0, "GetTempPathW");
     for (unsigned attempt = GetTickCount();; ++attempt) {
-        const std::wstring dir = std::wstring(base) + L"wavdecoder-" + std::to_wstring(GetCurrentProcessId()) +
-                                 L"-" + std::to_wstring(attempt);
+        const std::wstring dir = std::wstring(base) + L"wavdecoder-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(attempt);
         if (CreateDirectoryW(dir.c_str(), nullptr)) {
             return Narrow(dir);
         }
@@ -55,8 +55,8 @@ void RemoveTree(const std::string& dir) {
 std::string Join(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
 
 void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size) {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     Check(file != INVALID_HANDLE_VALUE, "create " + path);
     // Marked sparse, so that the holes of a multi-GiB file take no room.
     DWORD unused = 0;
@@ -77,9 +77,7 @@ void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64
     Check(ok, "write " + path);
 }
 
-bool FileExists(const std::string& path) {
-    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void CloneFile(const std::string& from, const std::string& to) {
     Check(CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != 0, "copy " + from);
@@ -126,9 +124,7 @@ GuardedBuffer::GuardedBuffer(size_t size) {
 
 GuardedBuffer::~GuardedBuffer() { VirtualFree(mapping_, 0, MEM_RELEASE); }
 
-void* LoadModule(const std::string& path) {
-    return reinterpret_cast<void*>(LoadLibraryW(Wide(path).c_str()));
-}
+void* LoadModule(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryW(Wide(path).c_str())); }
 
 void* ModuleSymbol(void* module, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));

@@ -24,8 +24,6 @@ std::wstring Wide(const std::string& utf8) {
     return out;
 }
 
-void WriteFile(const std::string& path, const WavBuilder& wav) {
-    WriteFile(path, wav.Pieces(), wav.Size());
-}
+void WriteFile(const std::string& path, const WavBuilder& wav) { WriteFile(path, wav.Pieces(), wav.Size()); }
 
 }  // namespace testsupport

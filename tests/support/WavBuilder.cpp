@@ -4,9 +4,7 @@
 
 namespace testsupport {
 
-std::string U16(uint16_t value) {
-    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
+std::string U16(uint16_t value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
 
 std::string U32(uint32_t value) {
     return U16(static_cast<uint16_t>(value & 0xFFFF)) + U16(static_cast<uint16_t>(value >> 16));
@@ -82,7 +80,7 @@ std::string Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, s
 }
 
 std::string FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits) {
-    static const char kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+    static const char kPcmSubFormat[16] = {0x01,   0x00, 0x00, 0x00,   0x00, 0x00, 0x10,   0x00,
                                            '\x80', 0x00, 0x00, '\xAA', 0x00, 0x38, '\x9B', 0x71};
     return Fmt(0xFFFE, channels, rate, bits, 16) + U16(22) + U16(bits) + U32(0) +
            std::string(kPcmSubFormat, sizeof kPcmSubFormat);

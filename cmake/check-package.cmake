@@ -1,0 +1,37 @@
+# Makes the build's package with cpack and checks that it holds exactly the
+# files a user is told it holds (README, "Packages"):
+#   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -P check-package.cmake
+set(linux
+    bin/wavinfo
+    include/WavDecoder.h
+    lib/libWavDecoder.so lib/libWavDecoder.so.1 lib/libWavDecoder.so.1.0.0
+    lib/cmake/WavDecoder/WavDecoderConfig.cmake lib/cmake/WavDecoder/WavDecoderConfigVersion.cmake
+    lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
+    lib/pkgconfig/wavdecoder.pc
+    share/doc/WavDecoder/LICENSE share/doc/WavDecoder/USAGE.txt)
+set(windows
+    LICENSE USAGE.txt
+    bin/WavDecoder.dll bin/wavinfo.exe
+    include/WavDecoder.h
+    lib/WavDecoder.def lib/WavDecoder.lib
+    lib/cmake/WavDecoder/WavDecoderConfig.cmake lib/cmake/WavDecoder/WavDecoderConfigVersion.cmake
+    lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
+    lib/pkgconfig/wavdecoder.pc)
+
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB archive ${WORK}/*.zip ${WORK}/*.tar.gz)
+if(failed OR NOT archive)
+    message(FATAL_ERROR "cpack failed:\n${output}")
+endif()
+file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/unpacked)
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
+list(TRANSFORM found REPLACE "^WavDecoder-[^/]*/" "")  # the package's own top folder
+list(SORT found)
+set(wanted ${${PLATFORM}})
+list(SORT wanted)
+if(NOT found STREQUAL wanted)
+    message(FATAL_ERROR "${archive} holds:\n  ${found}\nwanted:\n  ${wanted}")
+endif()
+message(STATUS "${archive}: ${found}")
