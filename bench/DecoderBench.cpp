@@ -336,9 +336,11 @@ void DecodeSndfile(benchmark::State& state) {
 // the cost grows with the body) and of libsndfile to the module.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // The median of the repetitions where there are several, else the one run.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (median || run.run_type == Run::RT_Iteration)) {
                 const std::string& args = run.run_name.args;
                 times_[run.run_name.function_name + (args.empty() ? "" : "/" + args)] = run.GetAdjustedRealTime();
             }
@@ -398,23 +400,41 @@ int main(int argc, char** argv) {
         options.madeDir = true;
     }
 
-    const double minTime = options.quick ? 0.01 : 1.0;
-    benchmark::RegisterBenchmark("TestFileModule", TestFileModule, kNoList)->MinTime(minTime);
-    benchmark::RegisterBenchmark("TestFileFloor", TestFileFloor)->MinTime(minTime);
-    benchmark::RegisterBenchmark("TestFileSndfile", TestFileSndfile, kNoList)->MinTime(minTime);
+    // Five repetitions in a full run, of which the medians are reported:
+    // a machine shared with others is noisy.
+    const int repetitions = options.quick ? 1 : 5;
+    const auto perFile = [&](benchmark::internal::Benchmark* run) {
+        run->MinTime(options.quick ? 0.01 : 0.5)->Repetitions(repetitions)->ReportAggregatesOnly(!options.quick);
+    };
+    perFile(benchmark::RegisterBenchmark("TestFileModule", TestFileModule, kNoList));
+    perFile(benchmark::RegisterBenchmark("TestFileFloor", TestFileFloor));
+    perFile(benchmark::RegisterBenchmark("TestFileSndfile", TestFileSndfile, kNoList));
     const std::vector<int64_t> listSizes = options.quick
                                                ? std::vector<int64_t>{0, 1 << 20}
                                                : std::vector<int64_t>{0, 4 << 10, 1 << 20, 16 << 20, 64 << 20};
     for (const int64_t size : listSizes) {
         const std::string suffix = "/" + std::to_string(size);
-        benchmark::RegisterBenchmark(("SkipModule" + suffix).c_str(), TestFileModule, size)->MinTime(minTime);
-        benchmark::RegisterBenchmark(("SkipSndfile" + suffix).c_str(), TestFileSndfile, size)->MinTime(minTime);
+        perFile(benchmark::RegisterBenchmark(("SkipModule" + suffix).c_str(), TestFileModule, size));
+        perFile(benchmark::RegisterBenchmark(("SkipSndfile" + suffix).c_str(), TestFileSndfile, size));
     }
     for (auto* run : {benchmark::RegisterBenchmark("DecodeModule", DecodeModule),
                       benchmark::RegisterBenchmark("DecodeFloor", DecodeFloor),
                       benchmark::RegisterBenchmark("DecodeSndfile", DecodeSndfile)}) {
-        run->Unit(benchmark::kMillisecond)->MinTime(options.quick ? 0.01 : 2.0)->UseRealTime();
+        run->Unit(benchmark::kMillisecond)
+            ->MinTime(options.quick ? 0.01 : 1.0)
+            ->UseRealTime()
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(!options.quick);
     }
+
+    // Every file is made before any case runs, and written back to disk, so
+    // that no case shares its time with the writing of another's files.
+    Files(kNoList, CanonicalCount(), 4096);
+    for (const int64_t size : listSizes) {
+        Files(size, SkipCount(), 4096);
+    }
+    Files(kNoList, 1, DecodeBytes());
+    sync();
 
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());

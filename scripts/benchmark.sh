@@ -16,8 +16,10 @@ cmake --build --preset native --target DecoderBench
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 [ -z "${BENCH_KEEP:-}" ] || trap - EXIT
-build/native/bench/DecoderBench --benchmark_color=false --benchmark_out="$out/run.json" \
-    --benchmark_out_format=json | tee "$out/console.txt"
+# Repetitions of different cases interleave, so that a noisy spell of the
+# machine does not fall on one case alone.
+build/native/bench/DecoderBench --benchmark_color=false --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$out/run.json" --benchmark_out_format=json | tee "$out/console.txt"
 
 mkdir -p benchmarks
 python3 - "$out" <<'PYTHON'
@@ -25,7 +27,8 @@ import json, platform, re, subprocess, sys
 
 out = sys.argv[1]
 run = json.load(open(f"{out}/run.json"))
-rows = {b["run_name"]: b for b in run["benchmarks"] if b.get("run_type") == "iteration"}
+# The medians of the repetitions.
+rows = {b["run_name"]: b for b in run["benchmarks"] if b.get("aggregate_name") == "median"}
 
 def key(name):
     return re.sub(r"/(min_time:[^/]*|real_time)", "", name)
@@ -115,6 +118,8 @@ so that the page cache holds them.
 - **Floor** for decoding: `open`, `lseek` to the first sample, a `read` loop
   of the same bytes into the same buffer, `close`. The buffer is written
   before timing starts, so no case pays page faults.
+- Every figure is the median of five repetitions, interleaved at random
+  with the other cases' repetitions.
 - **libsndfile**: `sf_open` for reading and `sf_close`; for decoding also
   `sf_read_raw` of the same bytes.
 - For a skipped LIST body the module is compared with itself on the same
