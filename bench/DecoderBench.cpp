@@ -336,6 +336,9 @@ void DecodeSndfile(benchmark::State& state) {
 // the cost grows with the body) and of libsndfile to the module.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     // The median of the repetitions where there are several, else the one run.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {

@@ -31,7 +31,7 @@ run = json.load(open(f"{out}/run.json"))
 rows = {b["run_name"]: b for b in run["benchmarks"] if b.get("aggregate_name") == "median"}
 
 def key(name):
-    return re.sub(r"/(min_time:[^/]*|real_time)", "", name)
+    return re.sub(r"/(min_time:[^/]*|repeats:[^/]*|real_time)", "", name)
 
 bench = {key(name): b for name, b in rows.items()}
 
