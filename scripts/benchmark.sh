@@ -127,6 +127,8 @@ so that the page cache holds them.
   with the body skipped. The LIST bodies are holes in sparse files.
 - System calls are counted by wrappers around `open`, `read`, `lseek`,
   `fstat` and `close` that the benchmark puts in front of the C library.
+- Debian's Google Benchmark warns that it was built as DEBUG: that is the
+  harness, whose per-iteration cost is the same for every case.
 
 ## Machine
 
