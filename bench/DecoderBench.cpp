@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sndfile.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -28,8 +27,19 @@
 #include <vector>
 
 #include "WavDecoder.h"
+#include "support/TestPlatform.h"
+#include "support/WavBuilder.h"
 
 namespace {
+
+using testsupport::Fmt;
+using testsupport::Join;
+using testsupport::MakeTempDir;
+using testsupport::RemoveTree;
+using testsupport::Samples;
+using testsupport::WavBuilder;
+using testsupport::Wide;
+using testsupport::WriteFile;
 
 // ---- System call counting -------------------------------------------------
 
@@ -110,72 +120,18 @@ struct Options {
 };
 Options options;
 
-void Put16(std::string& out, uint16_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>(value >> 8);
-}
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, static_cast<uint16_t>(value & 0xFFFF));
-    Put16(out, static_cast<uint16_t>(value >> 16));
-}
-
 // A LIST size for files that have no LIST chunk at all.
 constexpr int64_t kNoList = -1;
 
-// "RIFF", size, "WAVE", and the header of a LIST chunk unless there is none.
-std::string Header(int64_t listSize) {
-    std::string out = "RIFF";
-    Put32(out, 0);
-    out += "WAVE";
+// 16-bit stereo at 44.1 kHz with `dataSize` sample bytes, the canonical
+// layout, or with a LIST chunk of `listSize` bytes (a hole) ahead of "fmt ".
+WavBuilder Wave(int64_t listSize, uint32_t dataSize) {
+    WavBuilder wav;
     if (listSize != kNoList) {
-        out += "LIST";
-        Put32(out, static_cast<uint32_t>(listSize));
+        wav.Hole("LIST", static_cast<uint32_t>(listSize));
     }
-    return out;
-}
-// A 16-byte PCM format chunk (16-bit stereo, 44.1 kHz), then a "data"
-// header stating `dataSize`.
-std::string FormatAndDataHeader(uint32_t dataSize) {
-    std::string out = "fmt ";
-    Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, 2);
-    Put32(out, 44100);
-    Put32(out, 44100 * 4);
-    Put16(out, 4);
-    Put16(out, 16);
-    out += "data";
-    Put32(out, dataSize);
-    return out;
-}
-
-// A WAVE file whose LIST body (if any) is a hole and whose samples are a
-// pattern of `dataSize` bytes.
-void WriteWave(const std::string& path, int64_t listSize, uint32_t dataSize) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        perror(path.c_str());
-        exit(1);
-    }
-    const std::string head = Header(listSize);
-    const std::string tail = FormatAndDataHeader(dataSize);
-    bool ok = pwrite(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size());
-    const off_t formatAt = static_cast<off_t>(head.size()) + (listSize == kNoList ? 0 : listSize);
-    ok = ok && pwrite(fd, tail.data(), tail.size(), formatAt) == static_cast<ssize_t>(tail.size());
-    std::vector<char> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) {
-        block[i] = static_cast<char>(i * 7 + 1);
-    }
-    for (uint32_t done = 0; ok && done < dataSize;) {
-        const size_t count = std::min<size_t>(block.size(), dataSize - done);
-        ok = pwrite(fd, block.data(), count, formatAt + static_cast<off_t>(tail.size() + done)) ==
-             static_cast<ssize_t>(count);
-        done += static_cast<uint32_t>(count);
-    }
-    if (::close(fd) != 0 || !ok) {
-        fprintf(stderr, "cannot write %s\n", path.c_str());
-        exit(1);
-    }
+    wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", Samples(dataSize));
+    return wav;
 }
 
 struct FileSet {
@@ -183,23 +139,22 @@ struct FileSet {
     std::vector<std::wstring> widePaths;
 };
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 // `count` files with the given LIST size, made once per run and read once
 // so that the page cache holds them.
 const FileSet& Files(int64_t listSize, int count, uint32_t dataSize) {
     static std::map<std::pair<int64_t, uint32_t>, FileSet> sets;
     FileSet& set = sets[{listSize, dataSize}];
     if (set.paths.empty()) {
+        const WavBuilder wav = Wave(listSize, dataSize);
         for (int i = 0; i < count; ++i) {
             char name[96];
-            snprintf(name, sizeof name, "/list%lld-data%u-%05d.wav", static_cast<long long>(listSize), dataSize, i);
-            set.paths.push_back(options.dir + name);
+            snprintf(name, sizeof name, "list%lld-data%u-%05d.wav", static_cast<long long>(listSize), dataSize, i);
+            set.paths.push_back(Join(options.dir, name));
             set.widePaths.push_back(Wide(set.paths.back()));
-            WriteWave(set.paths.back(), listSize, dataSize);
+            WriteFile(set.paths.back(), wav);
         }
-        for (const std::string& path : set.paths) {
-            ZOLNDecoder_TestFile(Wide(path).c_str());
+        for (const std::wstring& path : set.widePaths) {
+            ZOLNDecoder_TestFile(path.c_str());
         }
     }
     return set;
@@ -394,12 +349,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.dir.empty()) {
-        char pattern[] = "/tmp/wavdecoder-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            perror("mkdtemp");
-            return 1;
-        }
-        options.dir = pattern;
+        options.dir = MakeTempDir();
         options.madeDir = true;
     }
 
@@ -446,9 +396,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     if (options.madeDir) {
-        nftw(
-            options.dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); },
-            16, FTW_DEPTH | FTW_PHYS);
+        RemoveTree(options.dir);
     }
     return 0;
 }
