@@ -19,11 +19,11 @@ set(windows
     lib/pkgconfig/wavdecoder.pc)
 
 file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK}
-                RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK})
 file(GLOB archive ${WORK}/*.zip ${WORK}/*.tar.gz)
-if(failed OR NOT archive)
-    message(FATAL_ERROR "cpack failed:\n${output}")
+if(NOT archive)
+    message(FATAL_ERROR "cpack made no package:\n${output}")
 endif()
 file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/unpacked)
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)

@@ -2,11 +2,8 @@
 # example they are the file's bytes from position 44 on.
 #   cmake -DPROGRAM=<wavinfo> [-DEMULATOR=<wine>] -DWAV=<example> -DOUT=<file> -P check-raw.cmake
 file(REMOVE ${OUT})
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} --raw ${OUT} ${WAV} RESULT_VARIABLE failed OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
-if(failed)
-    message(FATAL_ERROR "wavinfo --raw failed:\n${output}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+run_checked(output ${EMULATOR} ${PROGRAM} --raw ${OUT} ${WAV})
 file(READ ${WAV} wanted OFFSET 44 HEX)
 file(READ ${OUT} written HEX)
 if(NOT written STREQUAL wanted)

@@ -3,22 +3,11 @@
 # build path may reach it.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DIMAGE=<built image> [-DTOOLCHAIN=<file>] -P check-reproducible.cmake
 file(REMOVE_RECURSE ${WORK})
-set(toolchain)
-if(TOOLCHAIN)
-    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
-endif()
-foreach(step IN ITEMS configure build)
-    if(step STREQUAL "configure")
-        set(command ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK} ${toolchain} -DCMAKE_BUILD_TYPE=Release
-                    -DWAVDECODER_BUILD_TESTS=OFF)
-    else()
-        set(command ${CMAKE_COMMAND} --build ${WORK} --target WavDecoder)
-    endif()
-    execute_process(COMMAND ${command} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(failed)
-        message(FATAL_ERROR "${command}\n${output}")
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+
+run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK} ${toolchain_arg} -DCMAKE_BUILD_TYPE=Release
+            -DWAVDECODER_BUILD_TESTS=OFF)
+run_checked(output ${CMAKE_COMMAND} --build ${WORK} --target WavDecoder)
 get_filename_component(name ${IMAGE} NAME)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${IMAGE} ${WORK}/WavDecoder/${name} RESULT_VARIABLE differ)
 if(differ)

@@ -4,16 +4,10 @@
 #   cmake -DSTEP=cmake    -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav>
 #         [-DTOOLCHAIN=<file> -DEMULATOR=<wine>] -P consumer-test.cmake
 #   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler> -P consumer-test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+
 set(prefix ${WORK}/prefix)
 set(expected "22050 Hz, 16 bits, 2 channels, 33075 frames, 132300 bytes")
-
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-    if(failed)
-        message(FATAL_ERROR "${ARGN}\n${output}${errors}")
-    endif()
-    set(output "${output}" PARENT_SCOPE)
-endfunction()
 
 function(expect_report)
     if(NOT output MATCHES "${expected}")
@@ -24,32 +18,29 @@ endfunction()
 
 if(STEP STREQUAL "install")
     file(REMOVE_RECURSE ${WORK})
-    run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 elseif(STEP STREQUAL "cmake")
     set(build ${WORK}/cmake)
-    set(toolchain)
-    if(TOOLCHAIN)
-        set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
-    endif()
     # WavDecoder_DIR names the package directly: a cross toolchain confines
     # package searches to its own root.
     file(GLOB config ${prefix}/lib*/cmake/WavDecoder ${prefix}/lib/*/cmake/WavDecoder)
-    run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} ${toolchain} -DWavDecoder_DIR=${config})
-    run(${CMAKE_COMMAND} --build ${build})
+    run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} ${toolchain_arg}
+                -DWavDecoder_DIR=${config})
+    run_checked(output ${CMAKE_COMMAND} --build ${build})
     find_program(program NAMES consumer consumer.exe PATHS ${build} NO_DEFAULT_PATH REQUIRED)
-    run(${EMULATOR} ${program} ${EXAMPLE})
+    run_checked(output ${EMULATOR} ${program} ${EXAMPLE})
     expect_report()
 elseif(STEP STREQUAL "pkg-config")
     file(GLOB pc_dir ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
     set(ENV{PKG_CONFIG_PATH} ${pc_dir})
-    run(pkg-config --cflags --libs wavdecoder)
+    run_checked(output pkg-config --cflags --libs wavdecoder)
     separate_arguments(flags UNIX_COMMAND "${output}")
     file(MAKE_DIRECTORY ${WORK}/pkg-config)
-    run(${CC} -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/tests/consumer/consumer.c ${flags}
+    run_checked(output ${CC} -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/tests/consumer/consumer.c ${flags}
         -o ${WORK}/pkg-config/consumer)
     file(GLOB lib_dir ${prefix}/lib ${prefix}/lib/*-linux-gnu)
     set(ENV{LD_LIBRARY_PATH} ${lib_dir})
-    run(${WORK}/pkg-config/consumer ${EXAMPLE})
+    run_checked(output ${WORK}/pkg-config/consumer ${EXAMPLE})
     expect_report()
 else()
     message(FATAL_ERROR "STEP must be install, cmake or pkg-config")
