@@ -2,6 +2,7 @@
 // native library and, under Wine, against WavDecoder.dll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ using testsupport::Canonical;
 using testsupport::DecoderTest;
 using testsupport::Fmt;
 using testsupport::FmtExtensible;
+using testsupport::Promptly;
 using testsupport::Samples;
 using testsupport::U32;
 using testsupport::WavBuilder;
@@ -50,6 +52,20 @@ WavBuilder WithJunkBeforeFmt(uint32_t size) {
 WavBuilder WithJunkBeforeData(uint32_t size) {
     WavBuilder wav;
     wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("JUNK", "", size).Chunk("data", kEight);
+    return wav;
+}
+
+// A format chunk whose header states `size` for its 18 bytes.
+WavBuilder WithFormatBody(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("fmt ", Fmt(1, 2, 44100, 16, 18), size).Chunk("data", kEight);
+    return wav;
+}
+
+// A data chunk whose header states `size` for its 8 bytes.
+WavBuilder WithDataSize(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight, size);
     return wav;
 }
 
@@ -125,22 +141,27 @@ std::vector<FileCase> FileCases() {
         {"EmptyFormatRefused", WavBuilder().Chunk("fmt ", "").Chunk("data", kEight), false, false, kNone, 0, 0, 0},
         {"ChannelLowByteOnly", WavBuilder().Chunk("fmt ", Fmt(1, 258, 8000, 8)).Chunk("data", kEight), true, true,
          {8000, 8, 2}, 44, 8, 4},
-        // Sizes of 2^31 and more move forward only, in steps, and the walk
-        // ends at the end of the file or at the 32-bit limit.
+        // Sizes of 2^31 and more, in every place a size stands, move forward
+        // only, in steps, and the walk ends at the end of the file or at the
+        // 32-bit limit.
         {"JunkFFFFFFF8BeforeFormat", WithJunkBeforeFmt(0xFFFFFFF8u), false, false, kNone, 0, 0, 0},
         {"JunkFFFFFFFFBeforeFormat", WithJunkBeforeFmt(0xFFFFFFFFu), false, false, kNone, 0, 0, 0},
         {"Junk80000000BeforeFormat", WithJunkBeforeFmt(0x80000000u), false, false, kNone, 0, 0, 0},
         {"Junk7FFFFFFFBeforeFormat", WithJunkBeforeFmt(0x7FFFFFFFu), false, false, kNone, 0, 0, 0},
+        {"FormatBodyFFFFFFF8", WithFormatBody(0xFFFFFFF8u), true, false, kStereo16, 0, 0, 0},
+        {"FormatBodyFFFFFFFF", WithFormatBody(0xFFFFFFFFu), true, false, kStereo16, 0, 0, 0},
+        {"FormatBody80000000", WithFormatBody(0x80000000u), true, false, kStereo16, 0, 0, 0},
+        {"FormatBody7FFFFFFF", WithFormatBody(0x7FFFFFFFu), true, false, kStereo16, 0, 0, 0},
         {"JunkFFFFFFF8BeforeData", WithJunkBeforeData(0xFFFFFFF8u), true, false, kStereo16, 0, 0, 0},
         {"JunkFFFFFFFFBeforeData", WithJunkBeforeData(0xFFFFFFFFu), true, false, kStereo16, 0, 0, 0},
         {"Junk80000000BeforeData", WithJunkBeforeData(0x80000000u), true, false, kStereo16, 0, 0, 0},
         {"Junk7FFFFFFFBeforeData", WithJunkBeforeData(0x7FFFFFFFu), true, false, kStereo16, 0, 0, 0},
-        {"FormatBodyFFFFFFF8",
-         WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 18), 0xFFFFFFF8u).Chunk("data", kEight), true, false,
-         kStereo16, 0, 0, 0},
-        // Streaming writers state 0xFFFFFFFF: held at 0x7FFFFFFF.
-        {"DataSizeFFFFFFFF", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight, 0xFFFFFFFFu),
-         true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
+        // Streaming writers state 0xFFFFFFFF: held at 0x7FFFFFFF, as is every
+        // stated data size from 2^31 on.
+        {"DataSizeFFFFFFFF", WithDataSize(0xFFFFFFFFu), true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
+        {"DataSizeFFFFFFF8", WithDataSize(0xFFFFFFF8u), true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
+        {"DataSize80000000Stereo", WithDataSize(0x80000000u), true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
+        {"DataSize7FFFFFFF", WithDataSize(0x7FFFFFFFu), true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
         {"DataSize80000000", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", kEight, 0x80000000u),
          true, true, {8000, 8, 1}, 44, 8, 0x7FFFFFFF},
         // Sparse files: the walk crosses 2 GiB, and Decode finds its way to
@@ -162,24 +183,29 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class FileTable : public DecoderTest, public ::testing::WithParamInterface<FileCase> {};
 
+// Under a watchdog: however the sizes are stated, every call must return.
 TEST_P(FileTable, HostSeesWhatTheFileHolds) {
     const FileCase& c = GetParam();
     const std::wstring path = Write("case.wav", c.wav);
 
-    EXPECT_EQ(Api().TestFile(path.c_str()), c.testFile);
-    ASSERT_EQ(Api().OpenFile(path.c_str()), c.openFile);
-    EXPECT_EQ(Api().GetFrequency(), c.properties.frequency);
-    EXPECT_EQ(Api().GetBit(), c.properties.bit);
-    EXPECT_EQ(Api().GetChannel(), c.properties.channel);
-    if (!c.openFile) {
-        EXPECT_EQ(Api().Decode(std::string(64, '\0').data(), 64), 0);
-        return;
-    }
-    EXPECT_EQ(Api().GetSampleLength(), c.frames);
-    const std::string samples = DecodeAll(4096);
-    EXPECT_EQ(static_cast<int32_t>(samples.size()), c.delivered);
-    EXPECT_EQ(samples, c.wav.Slice(c.firstSample, samples.size()));
-    EXPECT_NE(Api().CloseFile(), 0);
+    Promptly("the calls on this file", [&] {
+        EXPECT_EQ(Api().TestFile(path.c_str()), c.testFile);
+        ASSERT_EQ(Api().OpenFile(path.c_str()), c.openFile);
+        EXPECT_EQ(Api().GetFrequency(), c.properties.frequency);
+        EXPECT_EQ(Api().GetBit(), c.properties.bit);
+        EXPECT_EQ(Api().GetChannel(), c.properties.channel);
+        if (!c.openFile) {
+            EXPECT_EQ(Api().Decode(std::string(64, '\0').data(), 64), 0);
+            return;
+        }
+        EXPECT_EQ(Api().GetSampleLength(), c.frames);
+        // A length below the stated size stops the read there.
+        EXPECT_EQ(DecodeAll(3), c.wav.Slice(c.firstSample, std::min(3, c.delivered)));
+        const std::string samples = DecodeAll(4096);
+        EXPECT_EQ(static_cast<int32_t>(samples.size()), c.delivered);
+        EXPECT_EQ(samples, c.wav.Slice(c.firstSample, samples.size()));
+        EXPECT_NE(Api().CloseFile(), 0);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileTable, ::testing::ValuesIn(FileCases()),

@@ -1,11 +1,11 @@
-// Hostile files and hostile callers: sizes that would turn a walk around or
-// run it off the 32-bit range, files cut anywhere, buffers with nothing
-// writable after them, and long runs that must leave nothing behind. Every
-// call here must also return promptly, so each case runs under a watchdog.
+// Hostile files and hostile callers: walks over very many chunks, files cut
+// anywhere, buffers with nothing writable after them, and long runs that
+// must leave nothing behind. Every call here must also return promptly, so
+// each case runs under a watchdog. (Huge stated sizes are rows of the file
+// table, which runs under one too.)
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "support/DecoderTest.h"
@@ -22,62 +22,6 @@ using testsupport::WavBuilder;
 using testsupport::Wide;
 
 const std::string kEight = Samples(8);
-
-// Where a malformed size sits, and what a host sees then.
-enum class Position { BeforeFormat, FormatBody, BetweenFormatAndData, DataBody };
-
-WavBuilder WithSize(Position position, uint32_t size) {
-    WavBuilder wav;
-    if (position == Position::BeforeFormat) {
-        wav.Chunk("JUNK", "", size);
-    }
-    if (position == Position::FormatBody) {
-        wav.Chunk("fmt ", Fmt(1, 2, 44100, 16, 18), size);
-    } else {
-        wav.Chunk("fmt ", Fmt(1, 2, 44100, 16));
-    }
-    if (position == Position::BetweenFormatAndData) {
-        wav.Chunk("JUNK", "", size);
-    }
-    if (position == Position::DataBody) {
-        wav.Chunk("data", kEight, size);
-    } else {
-        wav.Chunk("data", kEight);
-    }
-    return wav;
-}
-
-class HugeSize : public DecoderTest, public ::testing::WithParamInterface<std::tuple<Position, uint32_t>> {};
-
-TEST_P(HugeSize, WalkEndsAndNothingOverflows) {
-    const auto [position, size] = GetParam();
-    const std::wstring path = Write("huge.wav", WithSize(position, size));
-    Promptly("the walk over a huge size", [&] {
-        EXPECT_EQ(Api().TestFile(path.c_str()), position != Position::BeforeFormat);
-        const bool opens = position == Position::DataBody;
-        ASSERT_EQ(Api().OpenFile(path.c_str()), opens);
-        if (!opens) {
-            return;
-        }
-        EXPECT_EQ(Api().GetSampleLength(), static_cast<int32_t>(std::min<uint32_t>(size, 0x7FFFFFFF) / 4));
-        EXPECT_EQ(DecodeAll(3), kEight.substr(0, 3));
-        EXPECT_EQ(DecodeAll(4096), kEight);
-        EXPECT_NE(Api().CloseFile(), 0);
-    });
-}
-
-std::string HugeSizeName(const ::testing::TestParamInfo<HugeSize::ParamType>& info) {
-    static const char* const kNames[] = {"BeforeFormat", "FormatBody", "BetweenFormatAndData", "DataBody"};
-    char size[16];
-    snprintf(size, sizeof size, "%08X", static_cast<unsigned>(std::get<1>(info.param)));
-    return std::string(kNames[static_cast<int>(std::get<0>(info.param))]) + "_" + size;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryPosition, HugeSize,
-                         ::testing::Combine(::testing::Values(Position::BeforeFormat, Position::FormatBody,
-                                                              Position::BetweenFormatAndData, Position::DataBody),
-                                            ::testing::Values(0xFFFFFFF8u, 0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu)),
-                         HugeSizeName);
 
 TEST_F(DecoderTest, HundredThousandEmptyChunksAreWalked) {
     constexpr int kChunks = 100000;
@@ -157,7 +101,8 @@ TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
         Write("no-format.wav", WavBuilder().Chunk("data", kEight)),
         Write("no-data.wav", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16))),
         Write("torn.wav", WavBuilder().Raw("fmt ")),
-        Write("beyond.wav", WithSize(Position::BetweenFormatAndData, 0xFFFFFFF8u)),
+        Write("beyond.wav",
+              WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("JUNK", "", 0xFFFFFFF8u).Chunk("data", kEight)),
     };
     std::string buffer(samples.size(), '\0');
     const int handles = testsupport::OpenHandleCount();
