@@ -6,11 +6,11 @@
 // file needs no stat to be turned away: a directory opens but fails its
 // first read (EISDIR), which reports 0 bytes, so the header check refuses
 // it; a FIFO delivers at most what a writer has put there and cannot seek,
-// so it never opens as the current file. Sparing the stat saves one of the
-// five system calls that ZOLNDecoder_TestFile makes. The sequential-scan hint
-// has no counterpart here: posix_fadvise would cost a system call on every
-// open while the kernel's read-ahead already follows the one long read that
-// delivers the samples.
+// so it never opens as the current file. Sparing the stat leaves
+// ZOLNDecoder_TestFile five system calls instead of six. The sequential-scan
+// hint has no counterpart here: posix_fadvise would cost a system call on
+// every open while the kernel's read-ahead already follows the one long read
+// that delivers the samples.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
