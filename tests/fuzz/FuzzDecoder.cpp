@@ -22,6 +22,8 @@
 #include <string>
 
 #include "WavDecoder.h"
+#include "support/TestPlatform.h"
+#include "support/WavBuilder.h"
 
 namespace {
 
@@ -119,37 +121,26 @@ void Check(bool ok, const char* what) {
     }
 }
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 struct Files {
-    std::string dir;
+    std::string inputPath;
     std::wstring input;
     std::wstring other;  // a canonical file, tested while the input is current
 };
 
+// A folder of the run's own, made on the first input.
 const Files& TheFiles() {
     static const Files files = [] {
-        char pattern[] = "/tmp/wavdecoder-fuzz-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr, "mkdtemp");
-        Files made{pattern, Wide(std::string(pattern) + "/input.wav"), Wide(std::string(pattern) + "/other.wav")};
-        // 8 kHz 8-bit mono, two samples.
-        static const char kCanonical[] =
-            "RIFF\x26\0\0\0WAVE"
-            "fmt \x10\0\0\0\x01\0\x01\0\x40\x1F\0\0\x40\x1F\0\0\x01\0\x08\0"
-            "data\x02\0\0\0\x01\x02";
-        const std::string other = made.dir + "/other.wav";
-        FILE* out = fopen(other.c_str(), "wb");
-        Check(out != nullptr && fwrite(kCanonical, 1, sizeof kCanonical - 1, out) == sizeof kCanonical - 1,
-              "write other");
-        fclose(out);
-        return made;
+        const std::string dir = testsupport::MakeTempDir();
+        const std::string other = testsupport::Join(dir, "other.wav");
+        testsupport::WriteFile(other, testsupport::Canonical(1, 8000, 8, "\x01\x02"));
+        const std::string input = testsupport::Join(dir, "input.wav");
+        return Files{input, testsupport::Wide(input), testsupport::Wide(other)};
     }();
     return files;
 }
 
 void WriteInput(const Files& files, const uint8_t* data, size_t size) {
-    const std::string path = files.dir + "/input.wav";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = open(files.inputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     Check(fd >= 0 && write(fd, data, size) == static_cast<ssize_t>(size), "write input");
     close(fd);
 }
