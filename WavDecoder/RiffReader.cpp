@@ -5,49 +5,29 @@ namespace {
 
 constexpr uint32_t kFileHeaderSize = 12;
 constexpr uint32_t kChunkHeaderSize = 8;
-constexpr uint32_t kLargestStep = 0x7FFFFFFFu;  // the longest signed move
 
-uint16_t LoadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+// Little-endian fields of bytes the cursor delivered; a byte the file did
+// not hold reads as 0.
+uint8_t ByteAt(Span bytes, uint32_t index) { return index < bytes.count ? bytes.data[index] : 0; }
 
-uint32_t LoadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+uint16_t LoadU16(Span bytes, uint32_t at) {
+    return static_cast<uint16_t>(ByteAt(bytes, at) | (ByteAt(bytes, at + 1) << 8));
+}
+
+uint32_t LoadU32(Span bytes, uint32_t at) {
+    return static_cast<uint32_t>(ByteAt(bytes, at)) | (static_cast<uint32_t>(ByteAt(bytes, at + 1)) << 8) |
+           (static_cast<uint32_t>(ByteAt(bytes, at + 2)) << 16) | (static_cast<uint32_t>(ByteAt(bytes, at + 3)) << 24);
 }
 
 }  // namespace
-
-bool SkipForward(FileHandle file, uint32_t count) {
-    while (count > 0) {
-        const uint32_t step = count < kLargestStep ? count : kLargestStep;
-        if (FileSeek(file, static_cast<int32_t>(step), SeekOrigin::Current) == kBadPosition) {
-            return false;
-        }
-        count -= step;
-    }
-    return true;
-}
-
-bool SeekTo(FileHandle file, uint32_t position) {
-    if (position <= kLargestStep) {
-        return FileSeek(file, static_cast<int32_t>(position), SeekOrigin::Begin) == position;
-    }
-    // Beyond 2 GiB: the longest move from the start, then the rest from
-    // there. The rest is at most 0x80000000, one step unless it is the one
-    // position (0xFFFFFFFF) that no successful move can report.
-    const uint32_t rest = position - kLargestStep;
-    return rest <= kLargestStep &&
-           FileSeek(file, static_cast<int32_t>(kLargestStep), SeekOrigin::Begin) == kLargestStep &&
-           FileSeek(file, static_cast<int32_t>(rest), SeekOrigin::Current) == position;
-}
 
 // File header, 12 bytes at position 0:
 //   0  "RIFF"   4  file size (not examined: the walk goes on to the end of
 //   the file whatever it says)   8  "WAVE"
 // A file shorter than 12 bytes leaves zeros behind and so fails.
-bool CheckHeader(FileHandle file) {
-    uint8_t header[kFileHeaderSize] = {};
-    FileRead(file, header, sizeof header);
-    return LoadU32(header) == kRiffId && LoadU32(header + 8) == kWaveId;
+bool CheckHeader(Cursor& cursor) {
+    const Span header = cursor.Take(kFileHeaderSize);
+    return LoadU32(header, 0) == kRiffId && LoadU32(header, 8) == kWaveId;
 }
 
 // Chunk header, 8 bytes, directly followed by the body:
@@ -55,18 +35,18 @@ bool CheckHeader(FileHandle file) {
 // Bodies of other chunks are skipped unread, with no pad byte after an odd
 // size: the next header starts at the byte right after the body, as the
 // files this module has always read were laid out.
-bool FindChunk(FileHandle file, uint32_t target, uint32_t* bodySize) {
+bool FindChunk(Cursor& cursor, uint32_t target, uint32_t* bodySize) {
     for (;;) {
-        uint8_t header[kChunkHeaderSize];
-        if (FileRead(file, header, sizeof header) != sizeof header) {
+        const Span header = cursor.Take(kChunkHeaderSize);
+        if (header.count != kChunkHeaderSize) {
             return false;
         }
-        const uint32_t size = LoadU32(header + 4);
-        if (LoadU32(header) == target) {
+        const uint32_t size = LoadU32(header, 4);
+        if (LoadU32(header, 0) == target) {
             *bodySize = size;
             return true;
         }
-        if (!SkipForward(file, size)) {
+        if (!cursor.Skip(size)) {
             return false;
         }
     }
@@ -76,39 +56,42 @@ bool FindChunk(FileHandle file, uint32_t target, uint32_t* bodySize) {
 //   0  format tag (1 = PCM)   2  channel count   4  sample rate
 //   8  average bytes per second   12  block alignment
 //   14  bits per sample   16  extension size
-// Only the record is read; any extension (WAVE_FORMAT_EXTENSIBLE's 22 bytes,
-// for one) is left for the data location to skip.
-bool ReadFormat(FileHandle file, uint32_t bodySize, FormatChunk* format) {
-    uint8_t bytes[kFormatRecordSize] = {};
+// Only the record is taken; any extension (WAVE_FORMAT_EXTENSIBLE's 22
+// bytes, for one) is left for the data location to skip. Fields past what
+// the body or the file holds read as 0.
+bool ReadFormat(Cursor& cursor, uint32_t bodySize, FormatChunk* format) {
     const uint32_t asked = bodySize < kFormatRecordSize ? bodySize : kFormatRecordSize;
-    FileRead(file, bytes, asked);
-    format->record.formatTag = LoadU16(bytes);
-    format->record.channelCount = LoadU16(bytes + 2);
-    format->record.sampleRate = LoadU32(bytes + 4);
-    format->record.averageBytesPerSecond = LoadU32(bytes + 8);
-    format->record.blockAlign = LoadU16(bytes + 12);
-    format->record.bitsPerSample = LoadU16(bytes + 14);
-    format->record.extensionSize = LoadU16(bytes + 16);
+    const Span bytes = cursor.Take(asked);
+    format->record.formatTag = LoadU16(bytes, 0);
+    format->record.channelCount = LoadU16(bytes, 2);
+    format->record.sampleRate = LoadU32(bytes, 4);
+    format->record.averageBytesPerSecond = LoadU32(bytes, 8);
+    format->record.blockAlign = LoadU16(bytes, 12);
+    format->record.bitsPerSample = LoadU16(bytes, 14);
+    format->record.extensionSize = LoadU16(bytes, 16);
     format->bodySize = bodySize;
     format->askedCount = asked;
     return format->record.formatTag == kWaveFormatPcm;
 }
 
-bool ReadPcmFormat(FileHandle file, FormatChunk* format) {
+bool ReadPcmFormat(Cursor& cursor, FormatChunk* format) {
     uint32_t bodySize = 0;
-    return CheckHeader(file) && FindChunk(file, kFmtId, &bodySize) && ReadFormat(file, bodySize, format);
+    return CheckHeader(cursor) && FindChunk(cursor, kFmtId, &bodySize) && ReadFormat(cursor, bodySize, format);
 }
 
-bool LocateData(FileHandle file, const FormatChunk& format, DataChunk* data) {
+// The first sample byte lies where the cursor stands after the "data"
+// header. A position of 0xFFFFFFFF or beyond is none that Decode could
+// reach, so such a data chunk is not found.
+bool LocateData(Cursor& cursor, const FormatChunk& format, DataChunk* data) {
     uint32_t size = 0;
-    if (!SkipForward(file, format.bodySize - format.askedCount) || !FindChunk(file, kDataId, &size)) {
+    if (!cursor.Skip(format.bodySize - format.askedCount) || !FindChunk(cursor, kDataId, &size)) {
         return false;
     }
-    const uint32_t offset = FileSeek(file, 0, SeekOrigin::Current);
-    if (offset == kBadPosition) {
+    const uint64_t offset = cursor.Position();
+    if (offset >= kBadPosition) {
         return false;
     }
-    data->offset = offset;
+    data->offset = static_cast<uint32_t>(offset);
     data->size = size;
     return true;
 }

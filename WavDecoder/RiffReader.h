@@ -1,12 +1,12 @@
 // The RIFF WAVE reader: the reading steps that the entry points run over an
-// open file. The file position carries the progress from one step to the
-// next; the reader never opens or closes the file.
+// open file, through a cursor whose position carries the progress from one
+// step to the next. The reader never opens or closes the file.
 #ifndef WAVDECODER_RIFFREADER_H
 #define WAVDECODER_RIFFREADER_H
 
 #include <stdint.h>
 
-#include "FileLayer.h"
+#include "Cursor.h"
 
 namespace wavdecoder {
 
@@ -44,33 +44,27 @@ struct DataChunk {
     uint32_t size;    // body size as stated in the chunk header
 };
 
-// Moves forward by `count` bytes, in as many signed 32-bit steps as that
-// takes. False when a step fails; the walk never moves backwards.
-bool SkipForward(FileHandle file, uint32_t count);
+// Cursor at position 0: true for a "RIFF" file whose form type is "WAVE".
+bool CheckHeader(Cursor& cursor);
 
-// Sets the position to `position` even past 2 GiB, which one signed
-// FILE_BEGIN distance cannot reach. False unless it stands exactly there.
-bool SeekTo(FileHandle file, uint32_t position);
+// Cursor at a chunk header: walks to the first chunk with id `target` and
+// leaves the cursor at its body. False at the end of the file or at a skip
+// past the 32-bit positions.
+bool FindChunk(Cursor& cursor, uint32_t target, uint32_t* bodySize);
 
-// File at position 0: true for a "RIFF" file whose form type is "WAVE".
-bool CheckHeader(FileHandle file);
-
-// File at a chunk header: walks to the first chunk with id `target` and
-// leaves the file at its body. False at the end of the file or a failed move.
-bool FindChunk(FileHandle file, uint32_t target, uint32_t* bodySize);
-
-// File at the format chunk's body: reads the format record. True when it
+// Cursor at the format chunk's body: reads the format record. True when it
 // describes PCM.
-bool ReadFormat(FileHandle file, uint32_t bodySize, FormatChunk* format);
+bool ReadFormat(Cursor& cursor, uint32_t bodySize, FormatChunk* format);
 
 // The steps that ZOLNDecoder_TestFile and ZOLNDecoder_OpenFile share, from
 // position 0 to just after the format record: header, walk to "fmt ",
 // format read. True for a PCM WAVE file.
-bool ReadPcmFormat(FileHandle file, FormatChunk* format);
+bool ReadPcmFormat(Cursor& cursor, FormatChunk* format);
 
-// File where ReadFormat left it: skips the rest of the format chunk and walks
-// to "data". Chunks ahead of the format chunk are never looked at again.
-bool LocateData(FileHandle file, const FormatChunk& format, DataChunk* data);
+// Cursor where ReadFormat left it: skips the rest of the format chunk and
+// walks to "data", whose first sample byte must have a 32-bit position.
+// Chunks ahead of the format chunk are never looked at again.
+bool LocateData(Cursor& cursor, const FormatChunk& format, DataChunk* data);
 
 }  // namespace wavdecoder
 

@@ -1,6 +1,7 @@
 // The entry points and the one record they share: the current file.
 #include "WavDecoder.h"
 
+#include "Cursor.h"
 #include "FileLayer.h"
 #include "RiffReader.h"
 
@@ -25,6 +26,7 @@ DecoderState state = {kNoFile, 0, 0, 0, 0, 0};
 }  // namespace
 }  // namespace wavdecoder
 
+using wavdecoder::Cursor;
 using wavdecoder::DataChunk;
 using wavdecoder::FileClose;
 using wavdecoder::FileHandle;
@@ -41,8 +43,9 @@ bool ZOLNDECODER_CALL ZOLNDecoder_TestFile(const wchar_t* path) {
     if (file == kNoFile) {
         return false;
     }
+    Cursor cursor(file);
     FormatChunk format{};
-    const bool pcm = wavdecoder::ReadPcmFormat(file, &format);
+    const bool pcm = wavdecoder::ReadPcmFormat(cursor, &format);
     FileClose(file);
     return pcm;
 }
@@ -52,8 +55,9 @@ bool ZOLNDECODER_CALL ZOLNDecoder_OpenFile(const wchar_t* path) {
     if (file == kNoFile) {
         return false;
     }
+    Cursor cursor(file);
     FormatChunk format{};
-    if (!wavdecoder::ReadPcmFormat(file, &format)) {
+    if (!wavdecoder::ReadPcmFormat(cursor, &format)) {
         FileClose(file);
         return false;
     }
@@ -63,8 +67,11 @@ bool ZOLNDECODER_CALL ZOLNDecoder_OpenFile(const wchar_t* path) {
     state.bit = format.record.bitsPerSample;
     state.channel = static_cast<uint8_t>(format.record.channelCount & 0xFFu);
 
+    // The file is left at its first sample byte. That one move also shows
+    // the file can be positioned at all: a FIFO, whose header the window
+    // may well hold whole, never becomes the current file.
     DataChunk data{};
-    if (!wavdecoder::LocateData(file, format, &data)) {
+    if (!wavdecoder::LocateData(cursor, format, &data) || !wavdecoder::SeekTo(file, data.offset)) {
         FileClose(file);
         return false;
     }
