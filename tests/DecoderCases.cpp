@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Cursor.h"
 #include "support/DecoderTest.h"
 
 namespace {
@@ -73,6 +74,31 @@ WavBuilder WithDataSize(uint32_t size) {
 WavBuilder WithHoleBeforeData(uint32_t size) {
     WavBuilder wav;
     wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", size).Chunk("data", kEight);
+    return wav;
+}
+
+// The reader's window, whose edges the boundary rows straddle.
+constexpr uint32_t kWindow = wavdecoder::kWindowSize;
+
+// A JUNK chunk right after the file header with a body of `size` bytes, so
+// that what follows starts at 20 + size.
+WavBuilder WithJunkFirst(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("JUNK", std::string(size, 'j'));
+    return wav;
+}
+
+// As the reader meets them: `before` bytes of JUNK ahead of "fmt ", then a
+// 16-byte format and the data.
+WavBuilder JunkThenCanonical(uint32_t before) {
+    return WithJunkFirst(before).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight);
+}
+
+// A format chunk, `size` bytes of JUNK, then the data: the data header at
+// 44 + size.
+WavBuilder FmtJunkData(uint32_t size) {
+    WavBuilder wav;
+    wav.Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("JUNK", std::string(size, 'j')).Chunk("data", kEight);
     return wav;
 }
 
@@ -168,6 +194,32 @@ std::vector<FileCase> FileCases() {
         // a first sample beyond it.
         {"DataBeyond2GiB", WithHoleBeforeData(0x80000010u), true, true, kStereo16, 0x80000044u, 8, 2},
         {"DataBeyond3GiB", WithHoleBeforeData(0xC0000000u), true, true, kStereo16, 0xC0000034u, 8, 2},
+        // Headers, records and skips at the window's edges: what lies across
+        // or beyond it is read as if there were no window.
+        {"ChunkHeaderStraddlesWindow", JunkThenCanonical(kWindow - 24), true, true, kStereo16, kWindow + 28, 8, 2},
+        {"FormatRecordStraddlesWindow", JunkThenCanonical(kWindow - 34), true, true, kStereo16, kWindow + 18, 8, 2},
+        {"DataHeaderStraddlesWindow", FmtJunkData(kWindow - 47), true, true, kStereo16, kWindow + 5, 8, 2},
+        {"SkipEndsAtWindowEdge", JunkThenCanonical(kWindow - 20), true, true, kStereo16, kWindow + 32, 8, 2},
+        {"SkipEndsOnePastWindowEdge", JunkThenCanonical(kWindow - 19), true, true, kStereo16, kWindow + 33, 8, 2},
+        {"SkipEndsTwoWindowsOn", JunkThenCanonical(3 * kWindow + 5), true, true, kStereo16, 3 * kWindow + 57, 8, 2},
+        {"OddBodyJustBeforeWindowEdge", JunkThenCanonical(kWindow - 21), true, true, kStereo16, kWindow + 31, 8, 2},
+        {"OddBodyAndPadBeforeWindowEdge",
+         WithJunkFirst(kWindow - 22).Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
+         false, false, kNone, 0, 0, 0},
+        {"FormatBodyLongerThanWindow",
+         WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 3 * kWindow)).Chunk("data", kEight), true, true, kStereo16,
+         3 * kWindow + 28, 8, 2},
+        {"DataInSecondWindowRunsPastEnd",
+         WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("LIST", std::string(kWindow, 'l')).Chunk("data", kEight, 100),
+         true, true, {8000, 8, 1}, kWindow + 52, 8, 100},
+        // Only the data chunk's own bytes are delivered, whatever follows it.
+        {"ChunksAfterData",
+         WavBuilder()
+             .Chunk("fmt ", Fmt(1, 2, 44100, 16))
+             .Chunk("data", kEight)
+             .Chunk("LIST", "INFOISFT" + U32(4) + "sox")
+             .Chunk("id3 ", std::string("ID3\x04\0\0\0\0\0\0", 10)),
+         true, true, kStereo16, 44, 8, 2},
         {"DataBeyond4GiB",
          WavBuilder()
              .Chunk("fmt ", Fmt(1, 2, 44100, 16))
@@ -175,6 +227,24 @@ std::vector<FileCase> FileCases() {
              .Hole("JUNK", 0xC0000000u)
              .Chunk("data", kEight),
          true, false, kStereo16, 0, 0, 0},
+        // A header across 4 GiB: the format record past it still reads, but
+        // a first sample byte there has no 32-bit position, so the file
+        // never opens (on Windows the platform would report the position's
+        // low 32 bits).
+        {"FormatHeaderStraddles4GiB",
+         WavBuilder().Hole("JUNK", 0xFFFFFFE8u).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), true,
+         false, kStereo16, 0, 0, 0},
+        {"DataHeaderStraddles4GiB", WithHoleBeforeData(0xFFFFFFD0u), true, false, kStereo16, 0, 0, 0},
+        // A skip whose target is 0xFFFFFFFF fails, from afar and from inside
+        // the window alike.
+        {"SkipTo4GiBMinusOne", WithJunkBeforeFmt(0xFFFFFFEBu), false, false, kNone, 0, 0, 0},
+        {"SkipInsideWindowTo4GiBMinusOne",
+         WavBuilder()
+             .Hole("JUNK", 0xFFFFFFCCu)
+             .Chunk("JUNK", std::string(0x17, 'j'))
+             .Chunk("fmt ", Fmt(1, 2, 44100, 16))
+             .Chunk("data", kEight),
+         false, false, kNone, 0, 0, 0},
     };
 }
 // clang-format on

@@ -18,6 +18,7 @@ using testsupport::Fmt;
 using testsupport::GuardedBuffer;
 using testsupport::Promptly;
 using testsupport::Samples;
+using testsupport::U32;
 using testsupport::WavBuilder;
 using testsupport::Wide;
 
@@ -37,6 +38,26 @@ TEST_F(DecoderTest, HundredThousandEmptyChunksAreWalked) {
         EXPECT_EQ(DecodeAll(64), kEight);
         EXPECT_NE(Api().CloseFile(), 0);
     });
+}
+
+// 256 MiB of zeros after the file header is 32 million empty chunks of id
+// 0, each to be stepped over, and then the format and the data: answered at
+// the cost of reading the file once, not of a platform call per chunk.
+TEST_F(DecoderTest, QuarterGibibyteOfEmptyChunksIsWalked) {
+    constexpr uint64_t kZeros = 256u << 20;
+    const std::string tail = "fmt " + U32(16) + Fmt(1, 2, 44100, 16) + "data" + U32(8) + kEight;
+    const std::string path = PathOf("zeros.wav");
+    testsupport::WriteFile(path, {{0, "RIFF" + U32(0) + "WAVE"}, {12 + kZeros, tail}}, 12 + kZeros + tail.size());
+    const std::wstring wide = Wide(path);
+    Promptly(
+        "the walk over 256 MiB of empty chunks",
+        [&] {
+            EXPECT_TRUE(Api().TestFile(wide.c_str()));
+            ASSERT_TRUE(Api().OpenFile(wide.c_str()));
+            EXPECT_EQ(DecodeAll(64), kEight);
+            EXPECT_NE(Api().CloseFile(), 0);
+        },
+        std::chrono::seconds(30));
 }
 
 // A canonical file cut at every length from 0 to whole. The format passes

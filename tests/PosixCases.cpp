@@ -76,15 +76,25 @@ TEST_F(DecoderTest, DevicesAreRefused) {
 }
 
 TEST_F(DecoderTest, PathsThatCannotBeEncodedFail) {
-    // Names made of a real file's path with one bad code point in it.
     const std::wstring good = Wide(PathOf("a.wav"));
     testsupport::WriteFile(PathOf("a.wav"), Canonical(1, 8000, 8, Samples(4)));
     ASSERT_TRUE(Api().TestFile(good.c_str()));
-    for (const wchar_t bad : {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDFFF),
-                              static_cast<wchar_t>(0x110000), static_cast<wchar_t>(-1)}) {
+    // Each bad code point inserted into the name, and a file created under
+    // the bytes a lax encoder would make of it: only refusing the code point
+    // keeps that file from being opened.
+    struct Bad {
+        wchar_t code;
+        const char* laxBytes;
+    };
+    for (const Bad bad : {Bad{static_cast<wchar_t>(0xD800), "\xED\xA0\x80"}, Bad{static_cast<wchar_t>(0xDFFF), "\xED\xBF\xBF"},
+                          Bad{static_cast<wchar_t>(0x110000), "\xF4\x90\x80\x80"},
+                          Bad{static_cast<wchar_t>(-1), "\xFF\xBF\xBF\xBF"}}) {
+        SCOPED_TRACE(static_cast<uint32_t>(bad.code));
+        testsupport::WriteFile(PathOf(std::string("a") + bad.laxBytes + ".wav"), Canonical(1, 8000, 8, Samples(4)));
         std::wstring path = good;
-        path.insert(path.size() - 4, 1, bad);
-        EXPECT_FALSE(Api().TestFile(path.c_str())) << static_cast<uint32_t>(bad);
+        path.insert(path.size() - 4, 1, bad.code);
+        EXPECT_FALSE(Api().TestFile(path.c_str()));
+        EXPECT_FALSE(Api().OpenFile(path.c_str()));
     }
     // Longer than any path the system takes: refused before it is tried.
     std::wstring longPath = good;

@@ -28,19 +28,6 @@ TEST_F(DecoderTest, TestFileRunsBesideTheCurrentFile) {
     const std::wstring accepted = Write("accepted.wav", Canonical(1, 8000, 8, Samples(10)));
     const std::wstring refused = Write("refused.wav", WavBuilder().Chunk("fmt ", Fmt(3, 1, 8000, 32)));
 
-    // The thread library keeps handles of its own once threads have run:
-    // let it, before the handle count is taken.
-    Promptly("the warm-up", [] {
-        std::vector<std::thread> idle(kThreads);
-        for (std::thread& thread : idle) {
-            thread = std::thread([] {});
-        }
-        for (std::thread& thread : idle) {
-            thread.join();
-        }
-    });
-    RecountHandles();
-
     ASSERT_TRUE(Api().OpenFile(current.c_str()));
     std::atomic<int> wrongAnswers{0};
     Promptly("the threads", [&] {

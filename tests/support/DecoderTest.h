@@ -1,5 +1,5 @@
 // The fixture every case of the decoder table runs in: a fresh module
-// instance, a folder of its own, and a check that the case left no handle
+// instance, a folder of its own, and a check that the case left no file
 // open behind it.
 #ifndef WAVDECODER_TESTS_DECODERTEST_H
 #define WAVDECODER_TESTS_DECODERTEST_H
@@ -47,11 +47,6 @@ protected:
         const std::string name = library.substr(library.find_last_of("\\/") + 1);
         decoder_ = std::make_unique<LoadedDecoder>(Join(dir_, "instance-" + name));
         ASSERT_TRUE(decoder_->Bound()) << "cannot load and bind " << library;
-        {
-            // GoogleTest's per-thread trace stack takes a handle on Windows
-            // the first time it is used: let that happen before counting.
-            SCOPED_TRACE("");
-        }
         handlesAtStart_ = OpenHandleCount();
     }
 
@@ -78,10 +73,6 @@ protected:
         buffer.resize(got >= 0 && got <= capacity ? static_cast<size_t>(got) : 0);
         return buffer;
     }
-
-    // The baseline of the handle check taken anew, for a case whose test
-    // machinery takes handles of its own on first use (threads, on Windows).
-    void RecountHandles() { handlesAtStart_ = OpenHandleCount(); }
 
     // A case that shows a host's duty (closing before it opens anew) leaves
     // the handles the host forgot.

@@ -28,7 +28,8 @@ void WriteFile(const std::string& path, const WavBuilder& wav);
 bool FileExists(const std::string& path);
 void CloneFile(const std::string& from, const std::string& to);
 
-// Handles (Windows) or descriptors (POSIX) the process holds open now.
+// Open files the process holds now: disk-file handles (Windows) or
+// descriptors of any kind (POSIX, where the test machinery holds none).
 int OpenHandleCount();
 
 // Heap allocations the calling thread has made so far (malloc and its

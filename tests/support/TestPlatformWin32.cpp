@@ -84,24 +84,23 @@ void CloneFile(const std::string& from, const std::string& to) {
 }
 
 int OpenHandleCount() {
-    DWORD count = 0;
-    Check(GetProcessHandleCount(GetCurrentProcess(), &count) != 0, "GetProcessHandleCount");
-    if (count != 0) {
-        return static_cast<int>(count);
-    }
-    // Wine reports 0 whatever the process holds: count the handle table's
-    // live entries instead. Handle values are multiples of 4, handed out
-    // lowest free first, so the table ends at the first long run of dead
-    // entries.
-    int live = 0;
+    // Only open files count: they are all the module can hold. Threads,
+    // events and the like come and go with the test machinery (a watchdog's
+    // thread, GoogleTest's first trace) and say nothing about a leak.
+    // GetProcessHandleCount counts every kind, and Wine answers it with 0, so
+    // the handle table is walked instead. Handle values are multiples of 4,
+    // handed out lowest free first, so the table ends at the first long run
+    // of dead entries.
+    int files = 0;
     int dead = 0;
     for (uintptr_t value = 4; dead < 256; value += 4) {
+        const HANDLE handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
-        const bool open = GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
-        live += open;
+        const bool open = GetHandleInformation(handle, &flags) != 0;
+        files += open && GetFileType(handle) == FILE_TYPE_DISK;
         dead = open ? 0 : dead + 1;
     }
-    return live;
+    return files;
 }
 
 // The DLL imports no allocator at all (its import table is checked by the
