@@ -38,7 +38,9 @@ struct Span {
 
 class Cursor {
 public:
-    // The file must stand at position 0, as it does when just opened.
+    // The file must stand at position 0, as it does when just opened. The
+    // window is left unset: only bytes a read has filled are ever looked at.
+    // cppcheck-suppress uninitMemberVar
     explicit Cursor(FileHandle file) : file_(file) {}
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;

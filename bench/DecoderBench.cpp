@@ -2,6 +2,8 @@
 // job) and against libsndfile, on the same files in one run:
 //   - per-file cost of ZOLNDecoder_TestFile over many canonical files;
 //   - the same with a "LIST" chunk of growing size ahead of "fmt ";
+//   - ZOLNDecoder_TestFile on a file of 256 MiB of empty chunks (zeros) ahead
+//     of "fmt ", against one plain read of the whole file;
 //   - ZOLNDecoder_OpenFile and one ZOLNDecoder_Decode of a large data chunk;
 //   - system calls per file, counted by wrappers around the C library's file
 //     calls, which this program puts in front of every library's.
@@ -160,7 +162,30 @@ const FileSet& Files(int64_t listSize, int count, uint32_t dataSize) {
     return set;
 }
 
+// "RIFF", a size, "WAVE", then `zeros` bytes of empty chunks with id 0 (a
+// hole), then a format and a data chunk: every 8 bytes a header to step over.
+struct WalkFile {
+    std::string path;
+    std::wstring widePath;
+    uint64_t size = 0;
+};
+
+const WalkFile& EmptyChunks(uint64_t zeros) {
+    static WalkFile file;
+    if (file.path.empty()) {
+        const std::string tail =
+            "fmt " + testsupport::U32(16) + Fmt(1, 2, 44100, 16) + "data" + testsupport::U32(8) + Samples(8);
+        file.path = Join(options.dir, "empty-chunks.wav");
+        file.widePath = Wide(file.path);
+        file.size = 12 + zeros + tail.size();
+        WriteFile(file.path, {{0, "RIFF" + testsupport::U32(0) + "WAVE"}, {12 + zeros, tail}}, file.size);
+        ZOLNDecoder_TestFile(file.widePath.c_str());
+    }
+    return file;
+}
+
 int CanonicalCount() { return options.quick ? 200 : 10000; }
+uint64_t EmptyChunkBytes() { return options.quick ? (16u << 20) : (256u << 20); }
 int SkipCount() { return options.quick ? 100 : 1000; }
 uint32_t DecodeBytes() { return options.quick ? (16u << 20) : (256u << 20); }
 
@@ -223,6 +248,46 @@ void TestFileSndfile(benchmark::State& state, int64_t listSize) {
     CountCalls(state, calls);
 }
 
+// ---- A walk over empty chunks ---------------------------------------------
+
+// What the floors do: read() until the buffer is full or the file ends.
+void ReadAll(int fd, std::vector<char>& buffer) {
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+}
+
+void WalkModule(benchmark::State& state) {
+    const WalkFile& file = EmptyChunks(EmptyChunkBytes());
+    const int64_t calls = fileCalls;
+    for (auto _ : state) {
+        if (!ZOLNDecoder_TestFile(file.widePath.c_str())) {
+            state.SkipWithError("the file was refused");
+            break;
+        }
+    }
+    CountCalls(state, calls);
+}
+
+// The floor: the whole file read once, in one read() where the system allows.
+void WalkFloor(benchmark::State& state) {
+    const WalkFile& file = EmptyChunks(EmptyChunkBytes());
+    static std::vector<char> buffer(file.size, 1);
+    const int64_t calls = fileCalls;
+    for (auto _ : state) {
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        ReadAll(fd, buffer);
+        ::close(fd);
+        benchmark::ClobberMemory();
+    }
+    CountCalls(state, calls);
+}
+
 // ---- Decoding -------------------------------------------------------------
 
 // A buffer written once before timing, so that no case pays page faults.
@@ -235,6 +300,7 @@ void DecodeModule(benchmark::State& state) {
     const FileSet& files = Files(kNoList, 1, DecodeBytes());
     std::vector<char>& buffer = Buffer();
     const auto length = static_cast<int32_t>(buffer.size());
+    const int64_t calls = fileCalls;
     for (auto _ : state) {
         if (!ZOLNDecoder_OpenFile(files.widePaths[0].c_str()) || ZOLNDecoder_Decode(buffer.data(), length) != length) {
             state.SkipWithError("decode failed");
@@ -244,6 +310,7 @@ void DecodeModule(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * length);
+    CountCalls(state, calls);
 }
 
 // The floor: a read() loop of the same bytes into the same buffer.
@@ -253,14 +320,7 @@ void DecodeFloor(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = ::open(files.paths[0].c_str(), O_RDONLY | O_CLOEXEC);
         ::lseek(fd, 44, SEEK_SET);
-        size_t done = 0;
-        while (done < buffer.size()) {
-            const ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
-            if (got <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(got);
-        }
+        ReadAll(fd, buffer);
         ::close(fd);
         benchmark::ClobberMemory();
     }
@@ -318,6 +378,7 @@ public:
             }
         }
         Ratio("OpenFile + Decode", "DecodeModule", "DecodeFloor", "DecodeSndfile");
+        Ratio("TestFile, empty chunks", "WalkModule", "WalkFloor", "");
     }
 
 private:
@@ -325,11 +386,15 @@ private:
         const auto m = times_.find(module);
         const auto f = times_.find(floor);
         const auto p = times_.find(peer);
-        if (m == times_.end() || f == times_.end() || p == times_.end()) {
+        if (m == times_.end() || f == times_.end()) {
             return;
         }
-        printf("  %-32s module/%s %5.2f   libsndfile/module %6.2f\n", what,
-               floor == "SkipModule/0" ? "empty-LIST" : "floor", m->second / f->second, p->second / m->second);
+        printf("  %-32s module/%s %5.2f", what, floor == "SkipModule/0" ? "empty-LIST" : "floor",
+               m->second / f->second);
+        if (p != times_.end()) {
+            printf("   libsndfile/module %6.2f", p->second / m->second);
+        }
+        printf("\n");
     }
 
     std::map<std::string, double> times_;
@@ -370,9 +435,11 @@ int main(int argc, char** argv) {
         perFile(benchmark::RegisterBenchmark(("SkipModule" + suffix).c_str(), TestFileModule, size));
         perFile(benchmark::RegisterBenchmark(("SkipSndfile" + suffix).c_str(), TestFileSndfile, size));
     }
-    for (auto* run : {benchmark::RegisterBenchmark("DecodeModule", DecodeModule),
-                      benchmark::RegisterBenchmark("DecodeFloor", DecodeFloor),
-                      benchmark::RegisterBenchmark("DecodeSndfile", DecodeSndfile)}) {
+    for (auto* run :
+         {benchmark::RegisterBenchmark("WalkModule", WalkModule), benchmark::RegisterBenchmark("WalkFloor", WalkFloor),
+          benchmark::RegisterBenchmark("DecodeModule", DecodeModule),
+          benchmark::RegisterBenchmark("DecodeFloor", DecodeFloor),
+          benchmark::RegisterBenchmark("DecodeSndfile", DecodeSndfile)}) {
         run->Unit(benchmark::kMillisecond)
             ->MinTime(options.quick ? 0.01 : 1.0)
             ->UseRealTime()
@@ -387,6 +454,7 @@ int main(int argc, char** argv) {
         Files(size, SkipCount(), 4096);
     }
     Files(kNoList, 1, DecodeBytes());
+    EmptyChunks(EmptyChunkBytes());
     sync();
 
     int count = static_cast<int>(rest.size());

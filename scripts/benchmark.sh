@@ -59,15 +59,16 @@ machine = [
     f"- Files: under /tmp ({command('stat', '-f', '-c', '%T', '/tmp')}), warm page cache",
 ]
 
-def row(label, module, floor, peer, calls=True):
-    m, f, p = ns(module), ns(floor), ns(peer)
+def row(label, module, floor, peer):
+    """A table row; peer None where libsndfile has no such case."""
+    m, f = ns(module), ns(floor)
+    p = ns(peer) if peer else None
     def show(value):
         return f"{value / 1e6:.2f} ms" if value > 1e5 else f"{value / 1e3:.2f} µs"
-    cells = [label, show(m), show(f), show(p), f"{m / f:.2f}", f"{p / m:.2f}"]
-    if calls:
-        cells += ["/".join(str(round(bench[n].get("calls/file", 0))) for n in (module, floor, peer))]
-    else:
-        cells += ["—"]
+    def calls(name):
+        return str(round(bench[name]["calls/file"])) if name and "calls/file" in bench[name] else "—"
+    cells = [label, show(m), show(f), show(p) if p else "—", f"{m / f:.2f}", f"{p / m:.2f}" if p else "—"]
+    cells += ["/".join(calls(n) for n in (module, floor, peer))]
     return "| " + " | ".join(cells) + " |"
 
 sizes = sorted(int(k.split("/")[1]) for k in bench if k.startswith("SkipModule/"))
@@ -84,8 +85,10 @@ for size in sizes:
         table.append(row(f"`ZOLNDecoder_TestFile`, LIST of {size_label(size)} (floor: empty LIST)",
                          f"SkipModule/{size}", "SkipModule/0", f"SkipSndfile/{size}"))
 decode_mib = round(bench["DecodeModule"]["bytes_per_second"] * ns("DecodeModule") / 1e9 / 2**20)
-table.append(row(f"`ZOLNDecoder_OpenFile` + `ZOLNDecoder_Decode`, {decode_mib} MiB", "DecodeModule",
-                 "DecodeFloor", "DecodeSndfile", calls=False))
+table.append(row("`ZOLNDecoder_TestFile`, 256 MiB of empty chunks (floor: one read of the file)",
+                 "WalkModule", "WalkFloor", None))
+table.append(row(f"`ZOLNDecoder_OpenFile` + `ZOLNDecoder_Decode` + `ZOLNDecoder_CloseFile`, {decode_mib} MiB",
+                 "DecodeModule", "DecodeFloor", "DecodeSndfile"))
 throughput = " · ".join(f"{name}: {bench[key_]['bytes_per_second'] / 2**30:.2f} GiB/s"
                         for name, key_ in (("module", "DecodeModule"), ("floor", "DecodeFloor"),
                                            ("libsndfile", "DecodeSndfile")))
@@ -115,6 +118,9 @@ so that the page cache holds them.
 
 - **Floor** for `ZOLNDecoder_TestFile`: `open`, one 44-byte `read`, `close`:
   the least any reader can do to look at a canonical header.
+- **Floor** for a walk over empty chunks: `open`, a `read` of the whole
+  file (256 MiB of zeros after the file header, every 8 bytes an empty
+  chunk of id 0, then "fmt " and "data"), `close`.
 - **Floor** for decoding: `open`, `lseek` to the first sample, a `read` loop
   of the same bytes into the same buffer, `close`. The buffer is written
   before timing starts, so no case pays page faults.
@@ -127,6 +133,11 @@ so that the page cache holds them.
   with the body skipped. The LIST bodies are holes in sparse files.
 - System calls are counted by wrappers around `open`, `read`, `lseek`,
   `fstat` and `close` that the benchmark puts in front of the C library.
+- The reader takes the file through a window of 2 KiB on the caller's
+  stack: one `read` holds a canonical header and most LIST chunks, it costs
+  little more than a 44-byte read (a 4 KiB one costs about 1.17 times the
+  floor here, a 2 KiB one 1.07), and the entry points' stack frames stay
+  under one page, so the Windows DLL needs no stack probe from a C runtime.
 - Debian's Google Benchmark warns that it was built as DEBUG: that is the
   harness, whose per-iteration cost is the same for every case.
 

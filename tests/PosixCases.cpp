@@ -86,9 +86,9 @@ TEST_F(DecoderTest, PathsThatCannotBeEncodedFail) {
         wchar_t code;
         const char* laxBytes;
     };
-    for (const Bad bad : {Bad{static_cast<wchar_t>(0xD800), "\xED\xA0\x80"}, Bad{static_cast<wchar_t>(0xDFFF), "\xED\xBF\xBF"},
-                          Bad{static_cast<wchar_t>(0x110000), "\xF4\x90\x80\x80"},
-                          Bad{static_cast<wchar_t>(-1), "\xFF\xBF\xBF\xBF"}}) {
+    for (const Bad bad :
+         {Bad{static_cast<wchar_t>(0xD800), "\xED\xA0\x80"}, Bad{static_cast<wchar_t>(0xDFFF), "\xED\xBF\xBF"},
+          Bad{static_cast<wchar_t>(0x110000), "\xF4\x90\x80\x80"}, Bad{static_cast<wchar_t>(-1), "\xFF\xBF\xBF\xBF"}}) {
         SCOPED_TRACE(static_cast<uint32_t>(bad.code));
         testsupport::WriteFile(PathOf(std::string("a") + bad.laxBytes + ".wav"), Canonical(1, 8000, 8, Samples(4)));
         std::wstring path = good;
