@@ -1,16 +1,20 @@
 #!/bin/sh
 # Starts or stops the Wine prefix that one test run uses.
-#   wine-prefix.sh start DIR   a fresh prefix in DIR, with its server kept up
-#                              for the whole run so each test starts quickly
-#   wine-prefix.sh stop DIR    the server ended and the prefix removed
+#   wine-prefix.sh start DIR WINE   a fresh prefix in DIR made by the loader
+#                                   WINE (wine: 32-bit, wine64: 64-bit), its
+#                                   server kept up for the whole run so each
+#                                   test starts quickly
+#   wine-prefix.sh stop DIR         the server ended and the prefix removed
 set -eu
 action=$1
 export WINEPREFIX=$2 WINEDEBUG=-all
 case $action in
 start)
+    loader=${3:-wine}
+    case $loader in *64) export WINEARCH=win64 ;; esac
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1
+    "$loader" wineboot --init >/dev/null 2>&1
     wineserver --persistent=300 >/dev/null 2>&1 &
     ;;
 stop)

@@ -59,7 +59,24 @@ typedef struct {
 
 #ifdef _WIN32
 static void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name); }
-static void PrintLoadError(void) { fprintf(stderr, " (error %lu)", (unsigned long)GetLastError()); }
+#ifdef _WIN64
+#define THIS_PROGRAM "64-bit"
+#define OTHER_LIBRARY "32-bit"
+#else
+#define THIS_PROGRAM "32-bit"
+#define OTHER_LIBRARY "64-bit"
+#endif
+/* A process loads only DLLs of its own architecture: a 64-bit host needs
+ * the 64-bit WavDecoder.dll, a 32-bit host the 32-bit one. That mistake is
+ * error 193, ERROR_BAD_EXE_FORMAT, and deserves words. */
+static void PrintLoadError(const ArgChar* library) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_BAD_EXE_FORMAT) {
+        fprintf(stderr, "wavinfo: %ls is a " OTHER_LIBRARY " library and this program is " THIS_PROGRAM "\n", library);
+    } else {
+        fprintf(stderr, "wavinfo: cannot load %ls (error %lu)\n", library, (unsigned long)error);
+    }
+}
 static void* Symbol(void* library, const char* name) { return (void*)GetProcAddress((HMODULE)library, name); }
 static FILE* OpenOutput(const ArgChar* path) { return _wfopen(path, L"wb"); }
 static void PrintArg(FILE* stream, const ArgChar* text) { fprintf(stream, "%ls", text); }
@@ -70,7 +87,9 @@ static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t ca
 }
 #else
 static void* LoadByName(const ArgChar* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
-static void PrintLoadError(void) { fprintf(stderr, ": %s", dlerror()); }
+static void PrintLoadError(const ArgChar* library) {
+    fprintf(stderr, "wavinfo: cannot load %s: %s\n", library, dlerror());
+}
 static void* Symbol(void* library, const char* name) { return dlsym(library, name); }
 static FILE* OpenOutput(const ArgChar* path) { return fopen(path, "wb"); }
 static void PrintArg(FILE* stream, const ArgChar* text) { fputs(text, stream); }
@@ -208,10 +227,7 @@ int main(int argc, char** argv) {
     void* handle = LoadByName(library);
     Decoder decoder;
     if (handle == NULL) {
-        fprintf(stderr, "wavinfo: cannot load ");
-        PrintArg(stderr, library);
-        PrintLoadError();
-        fprintf(stderr, "\n");
+        PrintLoadError(library);
         return 2;
     }
     if (!Bind(handle, &decoder)) {
