@@ -1,12 +1,13 @@
 // The DLL's load-time entry. The library needs no set-up or tear-down: its
 // one record is constant-initialised, and a file still current at unload is
 // the host's to close. It is the image's entry point itself, with no C
-// runtime start-up in front of it.
-#include <windows.h>
+// runtime start-up in front of it. The signature is the documented one:
+// BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved).
+#include "KernelApi.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+extern "C" int WAVDECODER_WINAPI DllMain(void* instance, uint32_t reason, void* reserved) {
     (void)instance;
     (void)reason;
     (void)reserved;
-    return TRUE;
+    return 1;  // TRUE, for every notification
 }

@@ -6,7 +6,6 @@
 #define WAVDECODER_FILELAYER_H
 
 #include <stdint.h>
-#include <wchar.h>
 
 namespace wavdecoder {
 

@@ -1,28 +1,28 @@
 // The file layer on Windows: the four kernel calls, with the arguments the
-// module has always passed. Nothing here needs the C runtime.
-#include <windows.h>
-
+// module has always passed. Nothing here needs the C runtime or an SDK
+// header (KernelApi.h declares what is used).
 #include "FileLayer.h"
+#include "KernelApi.h"
 
 namespace wavdecoder {
 namespace {
 
-HANDLE Win32Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+void* Win32Handle(FileHandle file) { return reinterpret_cast<void*>(file); }
 
 }  // namespace
 
 FileHandle FileOpen(const wchar_t* path) {
     // Other readers may share the file, writers may not: the samples cannot
     // change under a host that has the file open.
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
+    void* file = CreateFileW(path, kernel::kGenericRead, kernel::kFileShareRead, nullptr, kernel::kOpenExisting,
+                             kernel::kFileFlagSequentialScan | kernel::kFileAttributeNormal, nullptr);
     return reinterpret_cast<FileHandle>(file);
 }
 
 uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {
     // ReadFile zeroes the count before it checks anything, so a failed read
     // reports 0 bytes; its own result says nothing more.
-    DWORD delivered = 0;
+    uint32_t delivered = 0;
     ReadFile(Win32Handle(file), destination, count, &delivered, nullptr);
     return delivered;
 }
@@ -33,17 +33,17 @@ uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin) {
     // and reports its low 32 bits; a forward move that lands below its own
     // distance has done so, and is taken back so that it fails in place
     // everywhere.
-    HANDLE handle = Win32Handle(file);
-    const DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_CURRENT;
-    const DWORD position = SetFilePointer(handle, distance, nullptr, method);
-    if (method == FILE_CURRENT && distance > 0 && position != INVALID_SET_FILE_POINTER &&
-        position < static_cast<DWORD>(distance)) {
-        SetFilePointer(handle, -distance, nullptr, FILE_CURRENT);
+    void* handle = Win32Handle(file);
+    const uint32_t method = origin == SeekOrigin::Begin ? kernel::kFileBegin : kernel::kFileCurrent;
+    const uint32_t position = SetFilePointer(handle, distance, nullptr, method);
+    if (method == kernel::kFileCurrent && distance > 0 && position != kernel::kInvalidSetFilePointer &&
+        position < static_cast<uint32_t>(distance)) {
+        SetFilePointer(handle, -distance, nullptr, kernel::kFileCurrent);
         return kBadPosition;
     }
     return position;
 }
 
-bool FileClose(FileHandle file) { return CloseHandle(Win32Handle(file)) != FALSE; }
+bool FileClose(FileHandle file) { return CloseHandle(Win32Handle(file)) != 0; }
 
 }  // namespace wavdecoder

@@ -23,8 +23,8 @@
 #ifndef WAVDECODER_H
 #define WAVDECODER_H
 
+#include <stddef.h> /* wchar_t, in C */
 #include <stdint.h>
-#include <wchar.h>
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif

@@ -17,6 +17,7 @@ set(entry_points ZOLNDecoder_CloseFile ZOLNDecoder_Decode ZOLNDecoder_GetBit ZOL
     ZOLNDecoder_GetFrequency ZOLNDecoder_GetSampleLength ZOLNDecoder_OpenFile ZOLNDecoder_TestFile)
 
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/pe-checksum.cmake)
 
 function(expect what actual)
     list(SORT actual)
@@ -94,8 +95,6 @@ elseif(FORMAT STREQUAL "pe")
     # The headers themselves, read from the file: the optional header's
     # magic says PE32 (x86) or PE32+ (x64), and the fields' offsets follow.
     file(READ ${IMAGE} image_hex HEX)
-    string(LENGTH "${image_hex}" hex_length)
-    math(EXPR image_size "${hex_length} / 2")
     read_le(pe 60 4)
     math(EXPR optional "${pe} + 24")
     read_le(magic ${optional} 2)
@@ -152,24 +151,8 @@ elseif(FORMAT STREQUAL "pe")
         fail_unless("section ${index} is not both writable and executable" NOT write_execute EQUAL both)
     endforeach()
 
-    # The checksum: the file's 16-bit words summed with end-around carry,
-    # the checksum field taken as 0, plus the file's length.
-    math(EXPR checksum_at "${optional} + 64")
-    read_le(stated ${checksum_at} 4)
-    math(EXPR checksum_hex_at "${checksum_at} * 2")
-    string(SUBSTRING "${image_hex}" 0 ${checksum_hex_at} before)
-    math(EXPR after_at "${checksum_hex_at} + 8")
-    string(SUBSTRING "${image_hex}" ${after_at} -1 after)
-    set(words "${before}00000000${after}")
-    string(REGEX REPLACE "(..)(..)" "0x\\2\\1;" words "${words}")
-    set(sum 0)
-    foreach(word IN LISTS words)
-        if(word)
-            math(EXPR sum "${sum} + ${word}")
-            math(EXPR sum "(${sum} & 0xFFFF) + (${sum} >> 16)")
-        endif()
-    endforeach()
-    math(EXPR computed "((${sum} & 0xFFFF) + (${sum} >> 16)) + ${image_size}")
+    # The checksum.
+    pe_checksum(${IMAGE} checksum_offset stated computed)
     fail_unless("a valid checksum (stated ${stated}, computed ${computed})" stated EQUAL computed)
 else()
     message(FATAL_ERROR "FORMAT must be elf or pe")
