@@ -6,17 +6,11 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 12;
 constexpr uint32_t kChunkHeaderSize = 8;
 
-// Little-endian fields of bytes the cursor delivered; a byte the file did
-// not hold reads as 0.
-uint8_t ByteAt(Span bytes, uint32_t index) { return index < bytes.count ? bytes.data[index] : 0; }
+uint16_t LoadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
 
-uint16_t LoadU16(Span bytes, uint32_t at) {
-    return static_cast<uint16_t>(ByteAt(bytes, at) | (ByteAt(bytes, at + 1) << 8));
-}
-
-uint32_t LoadU32(Span bytes, uint32_t at) {
-    return static_cast<uint32_t>(ByteAt(bytes, at)) | (static_cast<uint32_t>(ByteAt(bytes, at + 1)) << 8) |
-           (static_cast<uint32_t>(ByteAt(bytes, at + 2)) << 16) | (static_cast<uint32_t>(ByteAt(bytes, at + 3)) << 24);
+uint32_t LoadU32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 }  // namespace
@@ -27,7 +21,7 @@ uint32_t LoadU32(Span bytes, uint32_t at) {
 // A file shorter than 12 bytes leaves zeros behind and so fails.
 bool CheckHeader(Cursor& cursor) {
     const Span header = cursor.Take(kFileHeaderSize);
-    return LoadU32(header, 0) == kRiffId && LoadU32(header, 8) == kWaveId;
+    return header.count == kFileHeaderSize && LoadU32(header.data) == kRiffId && LoadU32(header.data + 8) == kWaveId;
 }
 
 // Chunk header, 8 bytes, directly followed by the body:
@@ -41,8 +35,8 @@ bool FindChunk(Cursor& cursor, uint32_t target, uint32_t* bodySize) {
         if (header.count != kChunkHeaderSize) {
             return false;
         }
-        const uint32_t size = LoadU32(header, 4);
-        if (LoadU32(header, 0) == target) {
+        const uint32_t size = LoadU32(header.data + 4);
+        if (LoadU32(header.data) == target) {
             *bodySize = size;
             return true;
         }
@@ -62,13 +56,17 @@ bool FindChunk(Cursor& cursor, uint32_t target, uint32_t* bodySize) {
 bool ReadFormat(Cursor& cursor, uint32_t bodySize, FormatChunk* format) {
     const uint32_t asked = bodySize < kFormatRecordSize ? bodySize : kFormatRecordSize;
     const Span bytes = cursor.Take(asked);
-    format->record.formatTag = LoadU16(bytes, 0);
-    format->record.channelCount = LoadU16(bytes, 2);
-    format->record.sampleRate = LoadU32(bytes, 4);
-    format->record.averageBytesPerSecond = LoadU32(bytes, 8);
-    format->record.blockAlign = LoadU16(bytes, 12);
-    format->record.bitsPerSample = LoadU16(bytes, 14);
-    format->record.extensionSize = LoadU16(bytes, 16);
+    uint8_t record[kFormatRecordSize] = {};
+    for (uint32_t i = 0; i < bytes.count; ++i) {
+        record[i] = bytes.data[i];
+    }
+    format->record.formatTag = LoadU16(record);
+    format->record.channelCount = LoadU16(record + 2);
+    format->record.sampleRate = LoadU32(record + 4);
+    format->record.averageBytesPerSecond = LoadU32(record + 8);
+    format->record.blockAlign = LoadU16(record + 12);
+    format->record.bitsPerSample = LoadU16(record + 14);
+    format->record.extensionSize = LoadU16(record + 16);
     format->bodySize = bodySize;
     format->askedCount = asked;
     return format->record.formatTag == kWaveFormatPcm;

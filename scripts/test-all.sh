@@ -3,14 +3,16 @@
 # as root, or through sudo), then builds and runs every suite: the native
 # library with its tests, the static checks, the same tests under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# a bounded fuzzing run, and both WavDecoder.dll builds (32- and 64-bit)
-# with the same cases under Wine.
+# a bounded fuzzing run, and the four WavDecoder.dll builds (32- and 64-bit,
+# by mingw-w64 and by the MSVC toolchain family as LLVM's clang-cl, lld-link
+# and llvm-rc give it) with the same cases under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs sox
           clang libclang-rt-14-dev clang-tidy cppcheck
-          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64"
+          g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
+          clang-14 lld-14 llvm-14"
 sh scripts/install-packages.sh $packages
 
 cmake --workflow --preset native --fresh
@@ -21,4 +23,6 @@ cmake --workflow --preset fuzz --fresh
 start=$(date +%s)
 cmake --workflow --preset windows-x86 --fresh
 cmake --workflow --preset windows-x64 --fresh
+cmake --workflow --preset windows-x86-msvc --fresh
+cmake --workflow --preset windows-x64-msvc --fresh
 echo "Wine suites: $(($(date +%s) - start)) s"
