@@ -1,7 +1,8 @@
 // The file layer on POSIX systems.
 //
 // Paths arrive as wchar_t strings (UTF-32 on Linux) and are encoded to UTF-8
-// on the stack. Files are opened read-only, close-on-exec and non-blocking, so
+// on the stack; U+DC80 to U+DCFF stand for the bytes 80 to FF of a name that
+// is not UTF-8, as Python's os.fsencode takes them. Files are opened read-only, close-on-exec and non-blocking, so
 // that a FIFO or a device never holds up the caller. What is not a regular
 // file needs no stat to be turned away: a directory opens but fails its
 // first read (EISDIR), which reports 0 bytes, so the header check refuses
@@ -22,8 +23,8 @@ namespace wavdecoder {
 namespace {
 
 // Encodes a zero-terminated UTF-32 path into `out`, zero-terminated. False for
-// a null or empty path, a surrogate or out-of-range code point, or a path that
-// does not fit.
+// a null or empty path, a surrogate (but U+DC80 to U+DCFF, the escaped bytes
+// of PEP 383) or out-of-range code point, or a path that does not fit.
 bool EncodeUtf8(const wchar_t* path, char* out, size_t capacity) {
     if (path == nullptr || path[0] == L'\0') {
         return false;
@@ -40,6 +41,11 @@ bool EncodeUtf8(const wchar_t* path, char* out, size_t capacity) {
         } else if (code < 0x800u) {
             bytes[width++] = static_cast<uint8_t>(0xC0u | (code >> 6));
             bytes[width++] = static_cast<uint8_t>(0x80u | (code & 0x3Fu));
+        } else if (code >= 0xDC80u && code <= 0xDCFFu) {
+            // A byte of a name that is not UTF-8 (a Latin-1 name from an old
+            // archive), as Python's os.fsdecode gives it (PEP 383): written
+            // back as that byte, so the file it names opens.
+            bytes[width++] = static_cast<uint8_t>(code - 0xDC00u);
         } else if (code < 0x10000u) {
             if (code >= 0xD800u && code <= 0xDFFFu) {
                 return false;

@@ -1,23 +1,39 @@
 /*
  * wavinfo: a host program for WavDecoder. It loads the library by name at run
  * time and binds the eight entry points by their exported names, exactly as
- * a host application does, then reports each file given:
- *
- *     wavinfo [--library PATH] [--raw OUT] FILE...
- *
- * For every file: whether the module accepts it, and when it opens, sample
- * rate, bits, channels, frames, the bytes delivered and their CRC-32 (the
- * checksum of zlib, Python's zlib.crc32 and `rhash --crc32`). --raw writes
- * the sample bytes of the last file to OUT. Exits 1 when any file is refused
- * or cannot be read, 2 on a usage or loading error.
+ * a host application does, then reports each file given. The verdict is
+ * always the module's; where the module refuses a file, wavinfo's own walk
+ * of it (WavWalk.c, which reads the file with the C library and shares no
+ * code with the module) says which rule the file breaks, and where.
  */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <wchar.h>
 
 #include "WavDecoder.h"
+#include "WavWalk.h"
+
+#ifndef WAVINFO_VERSION
+#define WAVINFO_VERSION "unknown"
+#endif
+
+static const char kUsage[] =
+    "usage: wavinfo [OPTION]... FILE...\n"
+    "Reports whether WavDecoder accepts each FILE, why not when it refuses it,\n"
+    "and for a file that opens its sample rate, bits, channels, frames, the\n"
+    "bytes delivered and their CRC-32.\n"
+    "\n"
+    "  --chunks        also list the chunks as the module walks them\n"
+    "  --json          one JSON object per file on standard output instead\n"
+    "  --raw OUT       write the sample bytes of the last file that opens to OUT\n"
+    "  --library PATH  load this library instead of the installed one\n"
+    "  --version       print the version and exit\n"
+    "  --help          print this and exit\n"
+    "  --              end of options: what follows are file names\n"
+    "\n"
+    "Exit status: 0 when every file opens, 1 when any is refused or cannot be\n"
+    "read whole, 2 for a usage error or a library that cannot be loaded.\n";
 
 #ifdef _WIN32
 #include <windows.h>
@@ -30,11 +46,9 @@ typedef wchar_t ArgChar;
 typedef char ArgChar;
 #define ARG(text) text
 #define ArgCompare strcmp
-#define DEFAULT_LIBRARY "libWavDecoder.so"
-#endif
-
-#ifndef WAVINFO_VERSION
-#define WAVINFO_VERSION "unknown"
+/* The SONAME, as programs linked against the library load it: the
+ * runtime package alone has it (libWavDecoder.so is the development link). */
+#define DEFAULT_LIBRARY "libWavDecoder.so.1"
 #endif
 
 typedef bool(ZOLNDECODER_CALL* TestFileFn)(const wchar_t*);
@@ -46,7 +60,7 @@ typedef int32_t(ZOLNDECODER_CALL* GetSampleLengthFn)(void);
 typedef int32_t(ZOLNDECODER_CALL* DecodeFn)(void*, int32_t);
 typedef int32_t(ZOLNDECODER_CALL* CloseFileFn)(void);
 
-typedef struct {
+typedef struct Decoder {
     TestFileFn TestFile;
     OpenFileFn OpenFile;
     GetFrequencyFn GetFrequency;
@@ -57,8 +71,12 @@ typedef struct {
     CloseFileFn CloseFile;
 } Decoder;
 
+/* ---- What differs between Windows and POSIX ---------------------------- */
+
+/* Writes `count` bytes of UTF-8 text; names go through here. */
+static void PutUtf8(FILE* stream, const char* text, size_t count) { fwrite(text, 1, count, stream); }
+
 #ifdef _WIN32
-static void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name); }
 #ifdef _WIN64
 #define THIS_PROGRAM "64-bit"
 #define OTHER_LIBRARY "32-bit"
@@ -66,57 +84,153 @@ static void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name);
 #define THIS_PROGRAM "32-bit"
 #define OTHER_LIBRARY "64-bit"
 #endif
-/* A process loads only DLLs of its own architecture: a 64-bit host needs
- * the 64-bit WavDecoder.dll, a 32-bit host the 32-bit one. That mistake is
- * error 193, ERROR_BAD_EXE_FORMAT, and deserves words. */
-static void PrintLoadError(const ArgChar* library) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_BAD_EXE_FORMAT) {
-        fprintf(stderr, "wavinfo: %ls is a " OTHER_LIBRARY " library and this program is " THIS_PROGRAM "\n", library);
-    } else {
-        fprintf(stderr, "wavinfo: cannot load %ls (error %lu)\n", library, (unsigned long)error);
-    }
-}
+static void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name); }
 static void* Symbol(void* library, const char* name) { return (void*)GetProcAddress((HMODULE)library, name); }
 static FILE* OpenOutput(const ArgChar* path) { return _wfopen(path, L"wb"); }
-static void PrintArg(FILE* stream, const ArgChar* text) { fprintf(stream, "%ls", text); }
 static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t capacity) {
     (void)scratch;
     (void)capacity;
     return arg; /* UTF-16 already, as the module takes it */
 }
+
+/* A name: to a console as UTF-16 (WriteConsoleW shows every character the
+ * console font has), to a file or a pipe as UTF-8. */
+static void PrintName(FILE* stream, const ArgChar* name) {
+    HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(handle, name, (DWORD)wcslen(name), &written, NULL);
+        return;
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, name, -1, NULL, 0, NULL, NULL);
+    char* utf8 = size > 0 ? malloc((size_t)size) : NULL;
+    if (utf8 != NULL && WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, size, NULL, NULL) == size) {
+        PutUtf8(stream, utf8, (size_t)size - 1);
+    }
+    free(utf8);
+}
+
+/* A name as a JSON string body: UTF-8, with what JSON must escape escaped
+ * and lone surrogates as \uXXXX. */
+static void JsonName(FILE* stream, const ArgChar* name) {
+    for (const wchar_t* c = name; *c != 0; ++c) {
+        const unsigned code = *c;
+        if (code >= 0xD800 && code <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
+            const unsigned full = 0x10000 + ((code - 0xD800) << 10) + (c[1] - 0xDC00u);
+            fprintf(stream, "%c%c%c%c", 0xF0 | (full >> 18), 0x80 | ((full >> 12) & 0x3F), 0x80 | ((full >> 6) & 0x3F),
+                    0x80 | (full & 0x3F));
+            ++c;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            fprintf(stream, "\\u%04x", code);
+        } else if (code == '"' || code == '\\') {
+            fprintf(stream, "\\%c", (char)code);
+        } else if (code < 0x20) {
+            fprintf(stream, "\\u%04x", code);
+        } else if (code < 0x80) {
+            fputc((int)code, stream);
+        } else if (code < 0x800) {
+            fprintf(stream, "%c%c", 0xC0 | (code >> 6), 0x80 | (code & 0x3F));
+        } else {
+            fprintf(stream, "%c%c%c", 0xE0 | (code >> 12), 0x80 | ((code >> 6) & 0x3F), 0x80 | (code & 0x3F));
+        }
+    }
+}
+
+/* A process loads only DLLs of its own architecture: a 64-bit host needs
+ * the 64-bit WavDecoder.dll, a 32-bit host the 32-bit one. That mistake is
+ * error 193, ERROR_BAD_EXE_FORMAT, and deserves words. */
+static void PrintLoadError(const ArgChar* library) {
+    const DWORD error = GetLastError();
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, library);
+    if (error == ERROR_BAD_EXE_FORMAT) {
+        fprintf(stderr, " is a " OTHER_LIBRARY " library and this program is " THIS_PROGRAM "\n");
+    } else {
+        fprintf(stderr, ": cannot be loaded (error %lu)\n", (unsigned long)error);
+    }
+}
 #else
 static void* LoadByName(const ArgChar* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
+static void* Symbol(void* library, const char* name) { return dlsym(library, name); }
+static FILE* OpenOutput(const ArgChar* path) { return fopen(path, "wb"); }
+static void PrintName(FILE* stream, const ArgChar* name) { PutUtf8(stream, name, strlen(name)); }
 static void PrintLoadError(const ArgChar* library) {
     fprintf(stderr, "wavinfo: cannot load %s: %s\n", library, dlerror());
 }
-static void* Symbol(void* library, const char* name) { return dlsym(library, name); }
-static FILE* OpenOutput(const ArgChar* path) { return fopen(path, "wb"); }
-static void PrintArg(FILE* stream, const ArgChar* text) { fputs(text, stream); }
-/* UTF-8 from the command line to the UTF-32 the module takes, whatever the
- * locale; NULL for a malformed name. */
+
+/* The length of the UTF-8 sequence at `in` and its code point, or 0 when
+ * the bytes there are not one: read strictly, as the module writes UTF-8
+ * (no overlong forms, no surrogates, nothing past U+10FFFF). */
+static int Utf8Sequence(const unsigned char* in, uint32_t* code) {
+    const unsigned lead = in[0];
+    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0) {
+        return 0;
+    }
+    uint32_t value = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((in[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (in[i] & 0x3Fu);
+    }
+    static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return 0;
+    }
+    *code = value;
+    return length;
+}
+
+/* A file name is bytes. Valid UTF-8 becomes its code points; every other
+ * byte (a Latin-1 name from an old archive) becomes U+DC80 to U+DCFF, as
+ * Python's os.fsdecode does it (PEP 383), and the module writes those back
+ * as the same bytes. NULL for a name that does not fit. */
 static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t capacity) {
     const unsigned char* in = (const unsigned char*)arg;
     size_t used = 0;
     while (*in != 0) {
-        unsigned lead = *in++;
-        int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        uint32_t code = more == 0 ? lead : lead & (0x3Fu >> more);
-        if (more < 0 || used + 1 >= capacity) {
+        if (used + 1 >= capacity) {
             return NULL;
         }
-        for (; more > 0; --more, ++in) {
-            if ((*in & 0xC0) != 0x80) {
-                return NULL;
-            }
-            code = (code << 6) | (*in & 0x3Fu);
+        uint32_t code = 0;
+        const int length = Utf8Sequence(in, &code);
+        if (length == 0) {
+            code = 0xDC00u + *in;
         }
         scratch[used++] = (wchar_t)code;
+        in += length == 0 ? 1 : length;
     }
     scratch[used] = 0;
     return scratch;
 }
+
+/* A name as a JSON string body: valid UTF-8 as it is, with what JSON must
+ * escape escaped, and every other byte as the \udcXX of PEP 383. */
+static void JsonName(FILE* stream, const ArgChar* name) {
+    const unsigned char* in = (const unsigned char*)name;
+    while (*in != 0) {
+        uint32_t code = 0;
+        const int length = Utf8Sequence(in, &code);
+        if (length == 0) {
+            fprintf(stream, "\\u%04x", 0xDC00u + *in++);
+        } else if (code == '"' || code == '\\') {
+            fprintf(stream, "\\%c", (char)code);
+            ++in;
+        } else if (code < 0x20) {
+            fprintf(stream, "\\u%04x", (unsigned)code);
+            ++in;
+        } else {
+            fwrite(in, 1, (size_t)length, stream);
+            in += length;
+        }
+    }
+}
 #endif
+
+/* ---- The report ---------------------------------------------------------- */
 
 static int Bind(void* library, Decoder* decoder) {
 #define BIND(field, type)                                                        \
@@ -148,56 +262,196 @@ static uint32_t Crc32(const unsigned char* bytes, size_t count) {
     return ~crc;
 }
 
-/* Reports one file; 1 when it was accepted and read whole. */
-static int Report(const Decoder* decoder, const ArgChar* arg, const ArgChar* rawPath) {
-    static wchar_t scratch[4096];
-    const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
-    PrintArg(stdout, arg);
-    if (path == NULL || !decoder->TestFile(path)) {
-        printf(": not accepted (missing, unreadable, or not a PCM WAVE file)\n");
-        return 0;
-    }
-    if (!decoder->OpenFile(path)) {
-        printf(": PCM WAVE, but it cannot be opened (no \"data\" chunk after \"fmt \")\n");
-        return 0;
-    }
-    const int32_t frequency = decoder->GetFrequency();
-    const uint16_t bit = decoder->GetBit();
-    const uint8_t channel = decoder->GetChannel();
-    const int32_t frames = decoder->GetSampleLength();
-    const int64_t bytes = (int64_t)frames * channel * ((bit + 7) / 8);
-    unsigned char* samples = malloc(bytes > 0 ? (size_t)bytes : 1);
-    const int32_t delivered = samples != NULL ? decoder->Decode(samples, (int32_t)bytes) : 0;
-    decoder->CloseFile();
+typedef struct Options {
+    int chunks;
+    int json;
+    const ArgChar* rawPath;
+} Options;
 
-    printf(": PCM WAVE\n");
-    printf("  sample rate  %ld Hz\n", (long)frequency);
-    printf("  bits         %u\n", (unsigned)bit);
-    printf("  channels     %u\n", (unsigned)channel);
-    printf("  frames       %ld\n", (long)frames);
-    printf("  bytes        %ld of %lld\n", (long)delivered, (long long)bytes);
-    printf("  crc32        %08lx\n", (unsigned long)Crc32(samples, (size_t)delivered));
+/* What one file gave: the module's answers and what it delivered. */
+typedef struct Result {
+    int accepted;
+    int opened;
+    int32_t frequency;
+    uint16_t bit;
+    uint8_t channel;
+    int32_t frames;
+    int64_t stated;    /* bytes of whole frames the module reports */
+    int64_t expected;  /* of those, what lies in the file */
+    int32_t delivered; /* what Decode gave */
+    uint32_t crc;
+    int allocationFailed;
+    int writeFailed;
+} Result;
 
-    int ok = samples != NULL && delivered == bytes;
-    if (!ok) {
-        fprintf(stderr, "wavinfo: the file ends before its stated samples do\n");
-    }
-    if (rawPath != NULL && samples != NULL) {
-        FILE* out = OpenOutput(rawPath);
-        if (out == NULL || fwrite(samples, 1, (size_t)delivered, out) != (size_t)delivered) {
-            fprintf(stderr, "wavinfo: cannot write the raw samples\n");
-            ok = 0;
+static void PrintChunk(void* context, const WalkChunk* chunk) {
+    FILE* stream = (FILE*)context;
+    char id[20];
+    WalkIdText(chunk->id, id);
+    fprintf(stream, "    %-10llu %-8s %10lu bytes", (unsigned long long)chunk->offset, id, (unsigned long)chunk->size);
+    const WalkFormat* f = chunk->format;
+    if (f != NULL) {
+        fprintf(stream, "  format tag %u, %u channels, %lu Hz, %u bits", (unsigned)f->formatTag,
+                (unsigned)f->channelCount, (unsigned long)f->sampleRate, (unsigned)f->bitsPerSample);
+        if (f->hasSubFormat) {
+            fprintf(stream, ", sub-format tag %u", (unsigned)f->subFormatTag);
         }
+    }
+    fprintf(stream, "\n");
+}
+
+/* Opens and decodes the file as a host does, with a buffer no larger than
+ * what lies between the first sample byte and the end of the file: a stated
+ * size of 0xFFFFFFFF (streaming writers leave it so) must not make it ask
+ * for gigabytes the file cannot fill. */
+static void Decode(const Decoder* decoder, const wchar_t* path, const WavWalk* walk, const Options* options,
+                   Result* result) {
+    result->accepted = decoder->TestFile(path);
+    result->opened = result->accepted && decoder->OpenFile(path);
+    if (!result->opened) {
+        return;
+    }
+    result->frequency = decoder->GetFrequency();
+    result->bit = decoder->GetBit();
+    result->channel = decoder->GetChannel();
+    result->frames = decoder->GetSampleLength();
+    result->stated = (int64_t)result->frames * result->channel * ((result->bit + 7) / 8);
+    const uint64_t there = walk->opens ? walk->fileSize - walk->dataOffset : walk->fileSize;
+    result->expected = (uint64_t)result->stated < there ? result->stated : (int64_t)there;
+    unsigned char* samples = malloc(result->expected > 0 ? (size_t)result->expected : 1);
+    if (samples == NULL) {
+        result->allocationFailed = 1;
+    } else {
+        result->delivered = decoder->Decode(samples, (int32_t)result->expected);
+        result->crc = Crc32(samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
+    }
+    decoder->CloseFile();
+    if (samples != NULL && options->rawPath != NULL) {
+        FILE* out = OpenOutput(options->rawPath);
+        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
+        result->writeFailed = out == NULL || fwrite(samples, 1, count, out) != count;
         if (out != NULL && fclose(out) != 0) {
-            ok = 0;
+            result->writeFailed = 1;
         }
     }
     free(samples);
-    return ok;
 }
 
-static int Usage(void) {
-    fprintf(stderr, "usage: wavinfo [--library PATH] [--raw OUT] FILE...\n       wavinfo --version\n");
+static int ResultOk(const Result* result) {
+    return result->opened && !result->allocationFailed && !result->writeFailed &&
+           result->delivered == result->expected;
+}
+
+/* Why the module refused the file, in words; the walk's reason when it has
+ * one. */
+static const char* Reason(const WavWalk* walk) {
+    return walk->reason[0] != '\0' ? walk->reason
+                                   : "wavinfo's own reading of the file finds no reason (please report this file)";
+}
+
+static void PrintText(const ArgChar* arg, const WavWalk* walk, const Result* result) {
+    PrintName(stdout, arg);
+    if (!result->accepted) {
+        printf(": not accepted: %s\n", Reason(walk));
+        return;
+    }
+    if (!result->opened) {
+        printf(": PCM WAVE, but it does not open: %s\n", Reason(walk));
+        return;
+    }
+    printf(": PCM WAVE\n");
+    printf("  sample rate  %ld Hz\n", (long)result->frequency);
+    printf("  bits         %u\n", (unsigned)result->bit);
+    printf("  channels     %u\n", (unsigned)result->channel);
+    printf("  frames       %ld\n", (long)result->frames);
+    printf("  bytes        %ld of %lld\n", (long)result->delivered, (long long)result->expected);
+    if (!result->allocationFailed) {
+        printf("  crc32        %08lx\n", (unsigned long)result->crc);
+    }
+    if (walk->warning[0] != '\0') {
+        printf("  warning      %s\n", walk->warning);
+    }
+}
+
+static void PrintJsonString(const char* text) {
+    putchar('"');
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '"' || *c == '\\') {
+            printf("\\%c", *c);
+        } else if ((unsigned char)*c < 0x20) {
+            printf("\\u%04x", (unsigned)(unsigned char)*c);
+        } else {
+            putchar(*c);
+        }
+    }
+    putchar('"');
+}
+
+static void PrintJson(const ArgChar* arg, const WavWalk* walk, const Result* result) {
+    printf("{\"path\": \"");
+    JsonName(stdout, arg);
+    printf("\", \"accepted\": %s, \"opened\": %s", result->accepted ? "true" : "false",
+           result->opened ? "true" : "false");
+    if (result->opened) {
+        printf(", \"frequency\": %ld, \"bits\": %u, \"channels\": %u, \"frames\": %ld, \"bytes\": %ld",
+               (long)result->frequency, (unsigned)result->bit, (unsigned)result->channel, (long)result->frames,
+               (long)result->delivered);
+        if (!result->allocationFailed) {
+            printf(", \"crc32\": \"%08lx\"", (unsigned long)result->crc);
+        }
+        if (walk->warning[0] != '\0') {
+            printf(", \"warning\": ");
+            PrintJsonString(walk->warning);
+        }
+    } else {
+        printf(", \"reason\": ");
+        PrintJsonString(Reason(walk));
+    }
+    printf("}\n");
+}
+
+/* Reports one file; 1 when it opened and was read whole. */
+static int Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
+    static wchar_t scratch[4096];
+    const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
+    WavWalk walk;
+    if (options->chunks && !options->json) {
+        PrintName(stdout, arg);
+        printf(": chunks as the module walks them (offset, id, stated size)\n");
+    }
+    WalkWav(arg, &walk, options->chunks && !options->json ? PrintChunk : NULL, stdout);
+    if (options->chunks && !options->json) {
+        printf("    the walk ends %s\n", walk.end);
+    }
+    Result result;
+    memset(&result, 0, sizeof result);
+    if (path != NULL) {
+        Decode(decoder, path, &walk, options, &result);
+    } else {
+        snprintf(walk.reason, sizeof walk.reason, "the name is too long");
+    }
+    if (options->json) {
+        PrintJson(arg, &walk, &result);
+    } else {
+        PrintText(arg, &walk, &result);
+    }
+    if (result.allocationFailed) {
+        fprintf(stderr, "wavinfo: cannot allocate %lld bytes for the samples\n", (long long)result.expected);
+    } else if (result.opened && result.delivered != result.expected) {
+        fprintf(stderr, "wavinfo: the file ends before its samples do\n");
+    }
+    if (result.writeFailed) {
+        fprintf(stderr, "wavinfo: cannot write the raw samples\n");
+    }
+    return ResultOk(&result);
+}
+
+static int UsageError(const char* what, const ArgChar* arg) {
+    fprintf(stderr, "wavinfo: %s", what);
+    if (arg != NULL) {
+        PrintName(stderr, arg);
+    }
+    fprintf(stderr, "\n%s", kUsage);
     return 2;
 }
 
@@ -207,22 +461,42 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
 #endif
     const ArgChar* library = DEFAULT_LIBRARY;
-    const ArgChar* rawPath = NULL;
-    int first = 1;
-    for (; first < argc && argv[first][0] == ARG('-'); ++first) {
-        if (ArgCompare(argv[first], ARG("--version")) == 0) {
+    Options options = {0, 0, NULL};
+    /* Options may come before or after the names; "--" ends them. The
+     * names are gathered in place at the front of argv. */
+    int files = 0;
+    int optionsEnd = 0;
+    for (int i = 1; i < argc; ++i) {
+        const ArgChar* arg = argv[i];
+        if (optionsEnd || arg[0] != ARG('-') || arg[1] == 0) {
+            argv[files++] = argv[i];
+        } else if (ArgCompare(arg, ARG("--")) == 0) {
+            optionsEnd = 1;
+        } else if (ArgCompare(arg, ARG("--help")) == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        } else if (ArgCompare(arg, ARG("--version")) == 0) {
             printf("wavinfo %s\n", WAVINFO_VERSION);
             return 0;
-        } else if (ArgCompare(argv[first], ARG("--library")) == 0 && first + 1 < argc) {
-            library = argv[++first];
-        } else if (ArgCompare(argv[first], ARG("--raw")) == 0 && first + 1 < argc) {
-            rawPath = argv[++first];
+        } else if (ArgCompare(arg, ARG("--chunks")) == 0) {
+            options.chunks = 1;
+        } else if (ArgCompare(arg, ARG("--json")) == 0) {
+            options.json = 1;
+        } else if (ArgCompare(arg, ARG("--library")) == 0 || ArgCompare(arg, ARG("--raw")) == 0) {
+            if (i + 1 == argc) {
+                return UsageError("a value is missing after ", arg);
+            }
+            if (ArgCompare(arg, ARG("--library")) == 0) {
+                library = argv[++i];
+            } else {
+                options.rawPath = argv[++i];
+            }
         } else {
-            return Usage();
+            return UsageError("unknown option ", arg);
         }
     }
-    if (first == argc) {
-        return Usage();
+    if (files == 0) {
+        return UsageError("no file named", NULL);
     }
     void* handle = LoadByName(library);
     Decoder decoder;
@@ -234,8 +508,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     int failures = 0;
-    for (int i = first; i < argc; ++i) {
-        failures += !Report(&decoder, argv[i], rawPath);
+    for (int i = 0; i < files; ++i) {
+        failures += !Report(&decoder, argv[i], &options);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -58,6 +58,7 @@ class CrossCheck : public DecoderTest, public ::testing::WithParamInterface<std:
 protected:
     void ExpectAgreement(const std::string& path, const Reference& ref) {
         SCOPED_TRACE(path);
+        ExpectWalkAgrees(path);
         const std::wstring wide = Wide(path);
         EXPECT_EQ(Api().TestFile(wide.c_str()), ref.pcmWave);
         ASSERT_EQ(Api().OpenFile(wide.c_str()), ref.pcmWave);

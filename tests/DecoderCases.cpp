@@ -204,7 +204,7 @@ std::vector<FileCase> FileCases() {
         {"SkipEndsTwoWindowsOn", JunkThenCanonical(3 * kWindow + 5), true, true, kStereo16, 3 * kWindow + 57, 8, 2},
         {"OddBodyJustBeforeWindowEdge", JunkThenCanonical(kWindow - 21), true, true, kStereo16, kWindow + 31, 8, 2},
         {"OddBodyAndPadBeforeWindowEdge",
-         WithJunkFirst(kWindow - 22).Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
+         WithJunkFirst(kWindow - 23).Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
          false, false, kNone, 0, 0, 0},
         {"FormatBodyLongerThanWindow",
          WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 3 * kWindow)).Chunk("data", kEight), true, true, kStereo16,
@@ -276,6 +276,11 @@ TEST_P(FileTable, HostSeesWhatTheFileHolds) {
         EXPECT_EQ(samples, c.wav.Slice(c.firstSample, samples.size()));
         EXPECT_NE(Api().CloseFile(), 0);
     });
+}
+
+TEST_P(FileTable, WavinfoNamesAReasonWhereTheModuleRefuses) {
+    WriteFile(PathOf("case.wav"), GetParam().wav);
+    ExpectWalkAgrees(PathOf("case.wav"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileTable, ::testing::ValuesIn(FileCases()),

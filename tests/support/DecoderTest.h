@@ -18,6 +18,7 @@
 #include "DecoderApi.h"
 #include "TestPlatform.h"
 #include "WavBuilder.h"
+#include "WavWalk.h"
 
 namespace testsupport {
 
@@ -72,6 +73,27 @@ protected:
         const int32_t got = Api().Decode(buffer.data(), capacity);
         buffer.resize(got >= 0 && got <= capacity ? static_cast<size_t>(got) : 0);
         return buffer;
+    }
+
+    // wavinfo's own walk of the file (host/WavWalk.c) against the module's
+    // answers: it names a reason exactly where the module refuses the file.
+    void ExpectWalkAgrees(const std::string& path) const {
+        SCOPED_TRACE("wavinfo's walk of " + path);
+        const std::wstring wide = Wide(path);
+        const bool accepted = Api().TestFile(wide.c_str());
+        const bool opens = Api().OpenFile(wide.c_str());
+        if (opens) {
+            EXPECT_NE(Api().CloseFile(), 0);
+        }
+        WavWalk walk;
+#ifdef _WIN32
+        WalkWav(wide.c_str(), &walk, nullptr, nullptr);
+#else
+        WalkWav(path.c_str(), &walk, nullptr, nullptr);
+#endif
+        EXPECT_EQ(walk.accepted != 0, accepted) << walk.reason;
+        EXPECT_EQ(walk.opens != 0, opens) << walk.reason;
+        EXPECT_EQ(walk.reason[0] != '\0', !opens) << "reason: " << walk.reason;
     }
 
     // A case that shows a host's duty (closing before it opens anew) leaves

@@ -1,0 +1,78 @@
+/*
+ * wavinfo's own reading of a WAVE file, to say why the module refuses it.
+ *
+ * The module answers only true or false. This walk reads the file with the
+ * C library, never through the module, and follows the module's rules (the
+ * RIFF header, the chunk walk with no pad byte, format tag 1, a "data" chunk
+ * after "fmt ", 32-bit positions) to name the first rule a file breaks, in
+ * words and with the byte offset where it applies. It shares no code with
+ * the module: the tests check that the two agree on every file, which is
+ * worth something only because they were written apart.
+ */
+#ifndef WAVINFO_WAVWALK_H
+#define WAVINFO_WAVWALK_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef _WIN32
+typedef wchar_t WalkPathChar; /* UTF-16, as _wfopen takes it */
+#else
+typedef char WalkPathChar; /* the bytes of the name, as fopen takes them */
+#endif
+
+/* The fields of a "fmt " chunk's record, 0 where the body or the file ends. */
+typedef struct WalkFormat {
+    uint16_t formatTag;
+    uint16_t channelCount;
+    uint32_t sampleRate;
+    uint16_t bitsPerSample;
+    uint16_t subFormatTag; /* the first two bytes of an extensible sub-format */
+    int hasSubFormat;
+} WalkFormat;
+
+/* One chunk header as the walk meets it. */
+typedef struct WalkChunk {
+    uint64_t offset; /* of the header */
+    char id[4];
+    uint32_t size; /* as stated */
+    const WalkFormat* format; /* for the "fmt " chunk the walk reads, else NULL */
+} WalkChunk;
+
+typedef void (*WalkVisitor)(void* context, const WalkChunk* chunk);
+
+typedef struct WavWalk {
+    int accepted; /* what ZOLNDecoder_TestFile answers */
+    int opens;    /* what ZOLNDecoder_OpenFile answers */
+    /* The first rule the file breaks, for a file that does not open;
+     * empty otherwise. */
+    char reason[400];
+    /* For a file that opens: what a host should know (a stated data size
+     * past the end of the file); empty otherwise. */
+    char warning[400];
+    /* Why the walk ended, in words (for --chunks). */
+    char end[520];
+    uint64_t fileSize;
+    WalkFormat format;
+    uint64_t dataOffset; /* of the first sample byte, when it opens */
+    uint32_t dataSize;   /* as stated */
+} WavWalk;
+
+/* Reads the file at `path`, calling `visit` (when not NULL) for every chunk
+ * header in the order the module meets them. Fills `walk` whatever the
+ * file; returns walk->opens. */
+int WalkWav(const WalkPathChar* path, WavWalk* walk, WalkVisitor visit, void* context);
+
+/* The readable form of a 4-byte id: printable ASCII as it is, other bytes as
+ * \xNN, quoted. `out` takes at least 20 bytes. */
+void WalkIdText(const char id[4], char* out);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* WAVINFO_WAVWALK_H */
