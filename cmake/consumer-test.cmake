@@ -4,6 +4,8 @@
 #   cmake -DSTEP=cmake    -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav>
 #         [-DTOOLCHAIN=<file> -DEMULATOR=<wine>] -P consumer-test.cmake
 #   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler> -P consumer-test.cmake
+#   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DWORK=<dir> -DEXAMPLE=<wav> -P consumer-test.cmake
+#         (the Runtime component alone, as a host ships it: wavinfo runs)
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -42,6 +44,17 @@ elseif(STEP STREQUAL "pkg-config")
     set(ENV{LD_LIBRARY_PATH} ${lib_dir})
     run_checked(output ${WORK}/pkg-config/consumer ${EXAMPLE})
     expect_report()
+elseif(STEP STREQUAL "runtime")
+    set(runtime ${WORK}/runtime)
+    file(REMOVE_RECURSE ${runtime})
+    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component Runtime)
+    file(GLOB development ${runtime}/include ${runtime}/lib*/libWavDecoder.so ${runtime}/lib*/cmake)
+    if(development)
+        message(FATAL_ERROR "the Runtime component installs development files: ${development}")
+    endif()
+    run_checked(output ${runtime}/bin/wavinfo ${EXAMPLE})
+    set(expected "sample rate  22050 Hz")
+    expect_report()
 else()
-    message(FATAL_ERROR "STEP must be install, cmake or pkg-config")
+    message(FATAL_ERROR "STEP must be install, cmake, pkg-config or runtime")
 endif()

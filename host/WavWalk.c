@@ -104,28 +104,45 @@ static int IsPrintableId(const unsigned char* id) {
 
 static const char* FormatTagName(uint16_t tag) {
     switch (tag) {
-    case 0x0001: return "PCM";
-    case 0x0002: return "Microsoft ADPCM";
-    case 0x0003: return "IEEE float";
-    case 0x0006: return "A-law";
-    case 0x0007: return "mu-law";
-    case 0x0011: return "IMA ADPCM";
-    case 0x0055: return "MPEG layer 3";
-    case 0xFFFE: return "WAVE_FORMAT_EXTENSIBLE";
-    default: return NULL;
+        case 0x0001:
+            return "PCM";
+        case 0x0002:
+            return "Microsoft ADPCM";
+        case 0x0003:
+            return "IEEE float";
+        case 0x0006:
+            return "A-law";
+        case 0x0007:
+            return "mu-law";
+        case 0x0011:
+            return "IMA ADPCM";
+        case 0x0055:
+            return "MPEG layer 3";
+        case 0xFFFE:
+            return "WAVE_FORMAT_EXTENSIBLE";
+        default:
+            return NULL;
     }
 }
 
 /* What a file that is not RIFF WAVE more likely is, from its first bytes. */
 static const char* KnownFileId(const unsigned char* bytes) {
-    if (memcmp(bytes, "OggS", 4) == 0) return "an Ogg file";
-    if (memcmp(bytes, "fLaC", 4) == 0) return "a FLAC file";
-    if (memcmp(bytes, "RF64", 4) == 0) return "an RF64 file, WAVE with 64-bit sizes";
-    if (memcmp(bytes, "RIFX", 4) == 0) return "a big-endian RIFF file";
-    if (memcmp(bytes, "riff", 4) == 0) return "a Sony Wave64 file or a lower-case id";
-    if (memcmp(bytes, "FORM", 4) == 0) return "an AIFF or other IFF file";
-    if (memcmp(bytes, "ID3", 3) == 0) return "an MP3 file with an ID3 tag";
-    if (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) return "an MPEG audio stream";
+    if (memcmp(bytes, "OggS", 4) == 0)
+        return "an Ogg file";
+    if (memcmp(bytes, "fLaC", 4) == 0)
+        return "a FLAC file";
+    if (memcmp(bytes, "RF64", 4) == 0)
+        return "an RF64 file, WAVE with 64-bit sizes";
+    if (memcmp(bytes, "RIFX", 4) == 0)
+        return "a big-endian RIFF file";
+    if (memcmp(bytes, "riff", 4) == 0)
+        return "a Sony Wave64 file or a lower-case id";
+    if (memcmp(bytes, "FORM", 4) == 0)
+        return "an AIFF or other IFF file";
+    if (memcmp(bytes, "ID3", 3) == 0)
+        return "an MP3 file with an ID3 tag";
+    if (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0)
+        return "an MPEG audio stream";
     return NULL;
 }
 
@@ -242,8 +259,8 @@ static int FindChunk(Walker* walker, const char* target, const char* after, uint
         if (*size != 0 && *position + *size >= POSITION_LIMIT) {
             WalkIdText((const char*)header, id);
             snprintf(why, sizeof why,
-                     "the chunk %s at offset %llu states a size of %lu bytes: skipping it would move to offset %llu, "
-                     BEYOND_32_BITS,
+                     "the chunk %s at offset %llu states a size of %lu bytes: skipping it would move to offset "
+                     "%llu, " BEYOND_32_BITS,
                      id, (unsigned long long)offset, (unsigned long)*size, (unsigned long long)(*position + *size));
             WalkFailed(walker, target, why);
             return 0;
@@ -360,8 +377,9 @@ static void Walk(Walker* walker) {
 
     char after[120] = " after the \"fmt \" chunk";
     if (walker->dataBeforeFormat != 0) {
-        snprintf(after, sizeof after, " after the \"fmt \" chunk (the one at offset %llu lies before it, and the "
-                                      "module never looks back)",
+        snprintf(after, sizeof after,
+                 " after the \"fmt \" chunk (the one at offset %llu lies before it, and the "
+                 "module never looks back)",
                  (unsigned long long)walker->dataBeforeFormat);
     }
     uint32_t dataSize = 0;

@@ -39,7 +39,7 @@ typedef struct WalkFormat {
 typedef struct WalkChunk {
     uint64_t offset; /* of the header */
     char id[4];
-    uint32_t size; /* as stated */
+    uint32_t size;            /* as stated */
     const WalkFormat* format; /* for the "fmt " chunk the walk reads, else NULL */
 } WalkChunk;
 

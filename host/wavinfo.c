@@ -165,7 +165,11 @@ static void PrintLoadError(const ArgChar* library) {
  * (no overlong forms, no surrogates, nothing past U+10FFFF). */
 static int Utf8Sequence(const unsigned char* in, uint32_t* code) {
     const unsigned lead = in[0];
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    int length = lead < 0x80             ? 1
+                 : (lead & 0xE0) == 0xC0 ? 2
+                 : (lead & 0xF0) == 0xE0 ? 3
+                 : (lead & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (length == 0) {
         return 0;
     }
@@ -338,8 +342,7 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WavWalk* w
 }
 
 static int ResultOk(const Result* result) {
-    return result->opened && !result->allocationFailed && !result->writeFailed &&
-           result->delivered == result->expected;
+    return result->opened && !result->allocationFailed && !result->writeFailed && result->delivered == result->expected;
 }
 
 /* Why the module refused the file, in words; the walk's reason when it has

@@ -105,6 +105,27 @@ TEST_F(DecoderTest, PathsThatCannotBeEncodedFail) {
     EXPECT_TRUE(Api().TestFile(longestAccepted.c_str())) << "4095 bytes and the terminator fit";
 }
 
+// A name that is not UTF-8 (Latin-1 "café", byte E9) reaches the module as
+// Python's os.fsdecode gives it, with U+DCE9 for the byte (PEP 383), and
+// wavinfo, given the bytes, decodes them so too.
+TEST_F(DecoderTest, NameThatIsNotUtf8Opens) {
+    const std::string path = PathOf("caf\xE9.wav");
+    testsupport::WriteFile(path, Canonical(1, 8000, 8, Samples(4)));
+    std::wstring wide = Wide(PathOf("caf"));
+    wide += static_cast<wchar_t>(0xDCE9);
+    wide += L".wav";
+    EXPECT_TRUE(Api().TestFile(wide.c_str()));
+    ASSERT_TRUE(Api().OpenFile(wide.c_str()));
+    EXPECT_EQ(DecodeAll(16), Samples(4));
+    EXPECT_NE(Api().CloseFile(), 0);
+
+    int status = -1;
+    const std::string output =
+        testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), "--json", path}, &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("caf\\udce9.wav\", \"accepted\": true, \"opened\": true"), std::string::npos) << output;
+}
+
 TEST_F(DecoderTest, TestFileLeavesTheCurrentPositionAlone) {
     const std::string current = PathOf("current.wav");
     testsupport::WriteFile(current, Canonical(1, 8000, 8, Samples(50)));

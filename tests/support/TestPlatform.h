@@ -60,6 +60,11 @@ void UnloadModule(void* module);
 // The library under test, as built next to the suites.
 std::string LibraryUnderTest();
 
+// Runs the host program wavinfo, as built with the suites, with `arguments`
+// (UTF-8), and returns what it wrote on standard output; `status` gets its
+// exit status.
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status);
+
 }  // namespace testsupport
 
 #endif

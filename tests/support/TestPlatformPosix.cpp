@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -97,5 +98,27 @@ void* ModuleSymbol(void* module, const char* name) { return dlsym(module, name);
 void UnloadModule(void* module) { dlclose(module); }
 
 std::string LibraryUnderTest() { return WAVDECODER_LIBRARY_UNDER_TEST; }
+
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status) {
+    // Through the shell, each argument in single quotes.
+    std::string command = WAVINFO_PROGRAM;
+    for (const std::string& argument : arguments) {
+        command += " '";
+        for (const char c : argument) {
+            command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        command += "'";
+    }
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    Check(pipe != nullptr, "popen");
+    std::string output;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        output.append(chunk, got);
+    }
+    const int result = pclose(pipe);
+    *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
 
 }  // namespace testsupport

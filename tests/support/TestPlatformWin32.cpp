@@ -131,13 +131,56 @@ void* ModuleSymbol(void* module, const char* name) {
 
 void UnloadModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
-std::string LibraryUnderTest() {
-    // The DLL sits next to the test program, where a host keeps it too.
+static std::wstring SelfDirectory() {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring dir(self, length);
     dir.resize(dir.find_last_of(L"\\/") + 1);
-    return Narrow(dir) + WAVDECODER_LIBRARY_UNDER_TEST;
+    return dir;
+}
+
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status) {
+    // wavinfo.exe beside the suites, its output through a pipe. Each
+    // argument in double quotes, as the C runtime splits a command line.
+    std::wstring command = L"\"" + SelfDirectory() + L"wavinfo.exe\"";
+    for (const std::string& argument : arguments) {
+        command += L" \"" + Wide(argument) + L"\"";
+    }
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    Check(CreatePipe(&readEnd, &writeEnd, &inherit, 0) != 0, "CreatePipe");
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    Check(started != 0, "CreateProcessW");
+    std::string output;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        output.append(chunk, got);
+    }
+    CloseHandle(readEnd);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    *status = static_cast<int>(code);
+    return output;
+}
+
+std::string LibraryUnderTest() {
+    // The DLL sits next to the test program, where a host keeps it too.
+    return Narrow(SelfDirectory()) + WAVDECODER_LIBRARY_UNDER_TEST;
 }
 
 }  // namespace testsupport
