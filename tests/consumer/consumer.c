@@ -18,13 +18,25 @@ int main(int argc, char** argv) {
         fprintf(stderr, "consumer: %s is not accepted\n", argv[1]);
         return 1;
     }
-    const int32_t length = ZOLNDecoder_GetSampleLength() * ZOLNDecoder_GetChannel() * ((ZOLNDecoder_GetBit() + 7) / 8);
+    /* Never more than the file can fill: a streaming writer's data size of
+     * 0xFFFFFFFF states gigabytes for a file of a few kilobytes. */
+    int64_t length =
+        (int64_t)ZOLNDecoder_GetSampleLength() * ZOLNDecoder_GetChannel() * ((ZOLNDecoder_GetBit() + 7) / 8);
+    FILE* file = fopen(argv[1], "rb");
+    if (file != NULL && fseek(file, 0, SEEK_END) == 0 && ftell(file) >= 0 && length > ftell(file)) {
+        length = ftell(file);
+    }
+    if (file != NULL) {
+        fclose(file);
+    }
     void* samples = malloc(length > 0 ? (size_t)length : 1);
-    const int32_t got = samples != NULL ? ZOLNDecoder_Decode(samples, length) : 0;
+    const int32_t got = samples != NULL ? ZOLNDecoder_Decode(samples, (int32_t)length) : 0;
     ZOLNDecoder_CloseFile();
     free(samples);
     printf("%ld Hz, %u bits, %u channels, %ld frames, %ld bytes\n", (long)ZOLNDecoder_GetFrequency(),
            (unsigned)ZOLNDecoder_GetBit(), (unsigned)ZOLNDecoder_GetChannel(), (long)ZOLNDecoder_GetSampleLength(),
            (long)got);
-    return got == length ? 0 : 1;
+    return got == (int32_t)ZOLNDecoder_GetSampleLength() * ZOLNDecoder_GetChannel() * ((ZOLNDecoder_GetBit() + 7) / 8)
+               ? 0
+               : 1;
 }
