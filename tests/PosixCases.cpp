@@ -124,6 +124,12 @@ TEST_F(DecoderTest, NameThatIsNotUtf8Opens) {
         testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), "--json", path}, &status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("caf\\udce9.wav\", \"accepted\": true, \"opened\": true"), std::string::npos) << output;
+
+    // An overlong form of "." is two escaped bytes, not a dot: "a\xC0\xAEwav"
+    // must not open a.wav.
+    testsupport::WriteFile(PathOf("a.wav"), Canonical(1, 8000, 8, Samples(4)));
+    testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), PathOf("a\xC0\xAEwav")}, &status);
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(DecoderTest, TestFileLeavesTheCurrentPositionAlone) {
