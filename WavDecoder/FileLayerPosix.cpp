@@ -2,16 +2,16 @@
 //
 // Paths arrive as wchar_t strings (UTF-32 on Linux) and are encoded to UTF-8
 // on the stack; U+DC80 to U+DCFF stand for the bytes 80 to FF of a name that
-// is not UTF-8, as Python's os.fsencode takes them. Files are opened read-only, close-on-exec and non-blocking, so
-// that a FIFO or a device never holds up the caller. What is not a regular
-// file needs no stat to be turned away: a directory opens but fails its
-// first read (EISDIR), which reports 0 bytes, so the header check refuses
-// it; a FIFO delivers at most what a writer has put there and cannot seek,
-// so it never opens as the current file. Sparing the stat leaves
-// ZOLNDecoder_TestFile five system calls instead of six. The sequential-scan
-// hint has no counterpart here: posix_fadvise would cost a system call on
-// every open while the kernel's read-ahead already follows the one long read
-// that delivers the samples.
+// is not UTF-8, as Python's os.fsencode takes them. Files are opened
+// read-only, close-on-exec and non-blocking, so that a FIFO or a device never
+// holds up the caller. What is not a regular file needs no stat to be turned
+// away: a directory opens but fails its first read (EISDIR), which reports 0
+// bytes, so the header check refuses it; a FIFO delivers at most what a
+// writer has put there and cannot seek, so it never opens as the current
+// file. Sparing the stat leaves ZOLNDecoder_TestFile three system calls
+// instead of four. The sequential-scan hint has no counterpart here:
+// posix_fadvise would cost a system call on every open while the kernel's
+// read-ahead already follows the one long read that delivers the samples.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>

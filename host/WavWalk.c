@@ -127,22 +127,27 @@ static const char* FormatTagName(uint16_t tag) {
 
 /* What a file that is not RIFF WAVE more likely is, from its first bytes. */
 static const char* KnownFileId(const unsigned char* bytes) {
-    if (memcmp(bytes, "OggS", 4) == 0)
-        return "an Ogg file";
-    if (memcmp(bytes, "fLaC", 4) == 0)
-        return "a FLAC file";
-    if (memcmp(bytes, "RF64", 4) == 0)
-        return "an RF64 file, WAVE with 64-bit sizes";
-    if (memcmp(bytes, "RIFX", 4) == 0)
-        return "a big-endian RIFF file";
-    if (memcmp(bytes, "riff", 4) == 0)
-        return "a Sony Wave64 file or a lower-case id";
-    if (memcmp(bytes, "FORM", 4) == 0)
-        return "an AIFF or other IFF file";
-    if (memcmp(bytes, "ID3", 3) == 0)
-        return "an MP3 file with an ID3 tag";
-    if (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0)
-        return "an MPEG audio stream";
+    static const struct {
+        const char* id;
+        size_t length;
+        const char* what;
+    } known[] = {
+        {"OggS", 4, "an Ogg file"},
+        {"fLaC", 4, "a FLAC file"},
+        {"RF64", 4, "an RF64 file, WAVE with 64-bit sizes"},
+        {"RIFX", 4, "a big-endian RIFF file"},
+        {"riff", 4, "a Sony Wave64 file or a lower-case id"},
+        {"FORM", 4, "an AIFF or other IFF file"},
+        {"ID3", 3, "an MP3 file with an ID3 tag"},
+    };
+    for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i) {
+        if (memcmp(bytes, known[i].id, known[i].length) == 0) {
+            return known[i].what;
+        }
+    }
+    if (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) {
+        return "an MPEG audio stream"; /* a frame sync, with no tag ahead of it */
+    }
     return NULL;
 }
 

@@ -73,6 +73,20 @@ typedef struct Decoder {
 
 /* ---- What differs between Windows and POSIX ---------------------------- */
 
+/* Writes JSON's escape of `code` when it needs one ('"', '\\', a control
+ * character) and returns 1; 0 for any other character. */
+static int PutJsonEscape(FILE* stream, unsigned code) {
+    if (code == '"' || code == '\\') {
+        fprintf(stream, "\\%c", (char)code);
+        return 1;
+    }
+    if (code < 0x20) {
+        fprintf(stream, "\\u%04x", code);
+        return 1;
+    }
+    return 0;
+}
+
 /* Writes `count` bytes of UTF-8 text; names go through here. */
 static void PutUtf8(FILE* stream, const char* text, size_t count) { fwrite(text, 1, count, stream); }
 
@@ -124,12 +138,10 @@ static void JsonName(FILE* stream, const ArgChar* name) {
             ++c;
         } else if (code >= 0xD800 && code <= 0xDFFF) {
             fprintf(stream, "\\u%04x", code);
-        } else if (code == '"' || code == '\\') {
-            fprintf(stream, "\\%c", (char)code);
-        } else if (code < 0x20) {
-            fprintf(stream, "\\u%04x", code);
         } else if (code < 0x80) {
-            fputc((int)code, stream);
+            if (!PutJsonEscape(stream, code)) {
+                fputc((int)code, stream);
+            }
         } else if (code < 0x800) {
             fprintf(stream, "%c%c", 0xC0 | (code >> 6), 0x80 | (code & 0x3F));
         } else {
@@ -220,11 +232,7 @@ static void JsonName(FILE* stream, const ArgChar* name) {
         const int length = Utf8Sequence(in, &code);
         if (length == 0) {
             fprintf(stream, "\\u%04x", 0xDC00u + *in++);
-        } else if (code == '"' || code == '\\') {
-            fprintf(stream, "\\%c", (char)code);
-            ++in;
-        } else if (code < 0x20) {
-            fprintf(stream, "\\u%04x", (unsigned)code);
+        } else if (PutJsonEscape(stream, code)) {
             ++in;
         } else {
             fwrite(in, 1, (size_t)length, stream);
@@ -379,11 +387,7 @@ static void PrintText(const ArgChar* arg, const WavWalk* walk, const Result* res
 static void PrintJsonString(const char* text) {
     putchar('"');
     for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '"' || *c == '\\') {
-            printf("\\%c", *c);
-        } else if ((unsigned char)*c < 0x20) {
-            printf("\\u%04x", (unsigned)(unsigned char)*c);
-        } else {
+        if (!PutJsonEscape(stdout, (unsigned char)*c)) {
             putchar(*c);
         }
     }
