@@ -25,14 +25,14 @@
 #define StatStruct struct _stat64
 #define StatPath _wstat64
 #define OpenPath(path) _wfopen(path, L"rb")
-#define SeekTo(file, offset) _fseeki64(file, (__int64)(offset), SEEK_SET)
+#define SeekFile(file, offset) _fseeki64(file, (__int64)(offset), SEEK_SET)
 #define IsDirectory(mode) (((mode)&_S_IFMT) == _S_IFDIR)
 #define IsRegular(mode) (((mode)&_S_IFMT) == _S_IFREG)
 #else
 #define StatStruct struct stat
 #define StatPath stat
 #define OpenPath(path) fopen(path, "rb")
-#define SeekTo(file, offset) fseeko(file, (off_t)(offset), SEEK_SET)
+#define SeekFile(file, offset) fseeko(file, (off_t)(offset), SEEK_SET)
 #define IsDirectory(mode) S_ISDIR(mode)
 #define IsRegular(mode) S_ISREG(mode)
 #endif
@@ -53,7 +53,7 @@ static size_t ReadAt(Reader* reader, uint64_t offset, void* out, size_t count) {
     if (offset >= reader->size) {
         return 0;
     }
-    if (offset != reader->position && SeekTo(reader->file, offset) != 0) {
+    if (offset != reader->position && SeekFile(reader->file, offset) != 0) {
         return 0;
     }
     const size_t got = fread(out, 1, count, reader->file);
@@ -163,9 +163,9 @@ typedef struct PadByte {
     char late[4];        /* the id one byte later */
 } PadByte;
 
-typedef struct Walker {
+typedef struct WalkState {
     Reader reader;
-    WavWalk* walk;
+    WalkVerdict* walk;
     WalkVisitor visit;
     void* context;
     PadByte pad;
@@ -174,9 +174,9 @@ typedef struct Walker {
     uint64_t skippedOffset;
     char skippedId[4];
     uint32_t skippedSize;
-} Walker;
+} WalkState;
 
-static void Visit(Walker* walker, uint64_t offset, const unsigned char* header, const WalkFormat* format) {
+static void Visit(WalkState* walker, uint64_t offset, const unsigned char* header, const WalkFormat* format) {
     if (walker->visit != NULL) {
         WalkChunk chunk;
         chunk.offset = offset;
@@ -190,7 +190,7 @@ static void Visit(Walker* walker, uint64_t offset, const unsigned char* header, 
 /* Notes an odd body whose pad byte throws the next header off by one: the
  * byte after the body is 0 and the four after it make an id where the four
  * at it do not. */
-static void NotePadByte(Walker* walker, uint64_t offset, const unsigned char* header, uint64_t next) {
+static void NotePadByte(WalkState* walker, uint64_t offset, const unsigned char* header, uint64_t next) {
     unsigned char bytes[5];
     if (walker->pad.found || (Le32(header + 4) & 1u) == 0 || ReadAt(&walker->reader, next, bytes, 5) != 5) {
         return;
@@ -208,8 +208,8 @@ static void NotePadByte(Walker* walker, uint64_t offset, const unsigned char* he
 
 /* The reason a walk for `target` failed with the cursor at `position`, as
  * the first rule broken: a pad byte met on the way comes first. */
-static void WalkFailed(Walker* walker, const char* target, const char* why) {
-    WavWalk* walk = walker->walk;
+static void WalkFailed(WalkState* walker, const char* target, const char* why) {
+    WalkVerdict* walk = walker->walk;
     char id[20];
     char early[20];
     char late[20];
@@ -231,7 +231,7 @@ static void WalkFailed(Walker* walker, const char* target, const char* why) {
 /* Walks from the header at `*position` to the first chunk with id `target`.
  * 1 with `*position` at its body and `*size` its stated size; 0 with the
  * reason filled in. */
-static int FindChunk(Walker* walker, const char* target, const char* after, uint64_t* position, uint32_t* size) {
+static int FindChunk(WalkState* walker, const char* target, const char* after, uint64_t* position, uint32_t* size) {
     char why[300];
     char id[20];
     for (;;) {
@@ -280,7 +280,7 @@ static int FindChunk(Walker* walker, const char* target, const char* after, uint
 
 /* The format record at `body`: the first min(size, 18) bytes, 0 past what
  * the file holds. Returns how many bytes the file held of them. */
-static uint32_t ReadFormat(Walker* walker, uint64_t body, uint32_t size, WalkFormat* format) {
+static uint32_t ReadFormat(WalkState* walker, uint64_t body, uint32_t size, WalkFormat* format) {
     unsigned char record[RECORD_SIZE] = {0};
     const uint32_t asked = size < RECORD_SIZE ? size : RECORD_SIZE;
     const uint32_t got = (uint32_t)ReadAt(&walker->reader, body, record, asked);
@@ -299,7 +299,7 @@ static uint32_t ReadFormat(Walker* walker, uint64_t body, uint32_t size, WalkFor
     return got;
 }
 
-static void RefuseFormat(WavWalk* walk, uint64_t body, uint32_t size) {
+static void RefuseFormat(WalkVerdict* walk, uint64_t body, uint32_t size) {
     const WalkFormat* f = &walk->format;
     const char* name = FormatTagName(f->formatTag);
     char what[160];
@@ -320,8 +320,8 @@ static void RefuseFormat(WavWalk* walk, uint64_t body, uint32_t size) {
     snprintf(walk->end, sizeof walk->end, "at the \"fmt \" chunk, whose format is not PCM");
 }
 
-static void Walk(Walker* walker) {
-    WavWalk* walk = walker->walk;
+static void WalkChunks(WalkState* walker) {
+    WalkVerdict* walk = walker->walk;
     unsigned char header[12] = {0};
     const size_t got = ReadAt(&walker->reader, 0, header, 12);
     char id[20];
@@ -416,7 +416,7 @@ static void Walk(Walker* walker) {
     }
 }
 
-int WalkWav(const WalkPathChar* path, WavWalk* walk, WalkVisitor visit, void* context) {
+int WalkFile(const WalkPathChar* path, WalkVerdict* walk, WalkVisitor visit, void* context) {
     memset(walk, 0, sizeof *walk);
     StatStruct status;
     if (path == NULL || StatPath(path, &status) != 0) {
@@ -436,7 +436,7 @@ int WalkWav(const WalkPathChar* path, WavWalk* walk, WalkVisitor visit, void* co
         snprintf(walk->end, sizeof walk->end, "before the file: it is not a regular file");
         return 0;
     }
-    Walker walker;
+    WalkState walker;
     memset(&walker, 0, sizeof walker);
     walker.reader.file = OpenPath(path);
     if (walker.reader.file == NULL) {
@@ -449,7 +449,7 @@ int WalkWav(const WalkPathChar* path, WavWalk* walk, WalkVisitor visit, void* co
     walker.visit = visit;
     walker.context = context;
     walk->fileSize = walker.reader.size;
-    Walk(&walker);
+    WalkChunks(&walker);
     fclose(walker.reader.file);
     return walk->opens;
 }

@@ -45,7 +45,7 @@ typedef struct WalkChunk {
 
 typedef void (*WalkVisitor)(void* context, const WalkChunk* chunk);
 
-typedef struct WavWalk {
+typedef struct WalkVerdict {
     int accepted; /* what ZOLNDecoder_TestFile answers */
     int opens;    /* what ZOLNDecoder_OpenFile answers */
     /* The first rule the file breaks, for a file that does not open;
@@ -60,12 +60,12 @@ typedef struct WavWalk {
     WalkFormat format;
     uint64_t dataOffset; /* of the first sample byte, when it opens */
     uint32_t dataSize;   /* as stated */
-} WavWalk;
+} WalkVerdict;
 
 /* Reads the file at `path`, calling `visit` (when not NULL) for every chunk
  * header in the order the module meets them. Fills `walk` whatever the
  * file; returns walk->opens. */
-int WalkWav(const WalkPathChar* path, WavWalk* walk, WalkVisitor visit, void* context);
+int WalkFile(const WalkPathChar* path, WalkVerdict* walk, WalkVisitor visit, void* context);
 
 /* The readable form of a 4-byte id: printable ASCII as it is, other bytes as
  * \xNN, quoted. `out` takes at least 20 bytes. */

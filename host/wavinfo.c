@@ -316,7 +316,7 @@ static void PrintChunk(void* context, const WalkChunk* chunk) {
  * what lies between the first sample byte and the end of the file: a stated
  * size of 0xFFFFFFFF (streaming writers leave it so) must not make it ask
  * for gigabytes the file cannot fill. */
-static void Decode(const Decoder* decoder, const wchar_t* path, const WavWalk* walk, const Options* options,
+static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdict* walk, const Options* options,
                    Result* result) {
     result->accepted = decoder->TestFile(path);
     result->opened = result->accepted && decoder->OpenFile(path);
@@ -355,12 +355,12 @@ static int ResultOk(const Result* result) {
 
 /* Why the module refused the file, in words; the walk's reason when it has
  * one. */
-static const char* Reason(const WavWalk* walk) {
+static const char* Reason(const WalkVerdict* walk) {
     return walk->reason[0] != '\0' ? walk->reason
                                    : "wavinfo's own reading of the file finds no reason (please report this file)";
 }
 
-static void PrintText(const ArgChar* arg, const WavWalk* walk, const Result* result) {
+static void PrintText(const ArgChar* arg, const WalkVerdict* walk, const Result* result) {
     PrintName(stdout, arg);
     if (!result->accepted) {
         printf(": not accepted: %s\n", Reason(walk));
@@ -394,7 +394,7 @@ static void PrintJsonString(const char* text) {
     putchar('"');
 }
 
-static void PrintJson(const ArgChar* arg, const WavWalk* walk, const Result* result) {
+static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result* result) {
     printf("{\"path\": \"");
     JsonName(stdout, arg);
     printf("\", \"accepted\": %s, \"opened\": %s", result->accepted ? "true" : "false",
@@ -421,12 +421,12 @@ static void PrintJson(const ArgChar* arg, const WavWalk* walk, const Result* res
 static int Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
     static wchar_t scratch[4096];
     const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
-    WavWalk walk;
+    WalkVerdict walk;
     if (options->chunks && !options->json) {
         PrintName(stdout, arg);
         printf(": chunks as the module walks them (offset, id, stated size)\n");
     }
-    WalkWav(arg, &walk, options->chunks && !options->json ? PrintChunk : NULL, stdout);
+    WalkFile(arg, &walk, options->chunks && !options->json ? PrintChunk : NULL, stdout);
     if (options->chunks && !options->json) {
         printf("    the walk ends %s\n", walk.end);
     }

@@ -85,11 +85,11 @@ protected:
         if (opens) {
             EXPECT_NE(Api().CloseFile(), 0);
         }
-        WavWalk walk;
+        WalkVerdict walk;
 #ifdef _WIN32
-        WalkWav(wide.c_str(), &walk, nullptr, nullptr);
+        WalkFile(wide.c_str(), &walk, nullptr, nullptr);
 #else
-        WalkWav(path.c_str(), &walk, nullptr, nullptr);
+        WalkFile(path.c_str(), &walk, nullptr, nullptr);
 #endif
         EXPECT_EQ(walk.accepted != 0, accepted) << walk.reason;
         EXPECT_EQ(walk.opens != 0, opens) << walk.reason;
