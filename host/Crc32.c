@@ -1,7 +1,6 @@
 /* CRC-32 through tables and threads. See Crc32.h. */
 #include "Crc32.h"
 
-
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -89,8 +88,8 @@ static uint32_t MultiplyModP(uint32_t a, uint32_t b) {
 /* x^(8 * count) modulo the CRC's polynomial: what `count` zero bytes do to
  * the register, by squaring (x^8, x^16, x^32, ...). */
 static uint32_t ZeroBytesOperator(uint64_t count) {
-    uint32_t result = 1u << 31;     /* 1 */
-    uint32_t power = 1u << 23;      /* x^8 */
+    uint32_t result = 1u << 31; /* 1 */
+    uint32_t power = 1u << 23;  /* x^8 */
     for (; count != 0; count >>= 1) {
         if (count & 1u) {
             result = MultiplyModP(power, result);

@@ -337,8 +337,8 @@ typedef struct Result {
     int32_t delivered; /* what Decode gave */
     uint32_t crc;
     int samplesRead;
-    int pastEnd;    /* the "data" chunk states more bytes than the file holds */
-    int overLimit;  /* it states more than the module delivers */
+    int pastEnd;   /* the "data" chunk states more bytes than the file holds */
+    int overLimit; /* it states more than the module delivers */
     int allocationFailed;
     int writeFailed;
 } Result;
@@ -490,11 +490,10 @@ static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result*
     printf(", \"accepted\": %s, \"opened\": %s", result->accepted ? "true" : "false",
            result->opened ? "true" : "false");
     if (result->opened) {
-        printf(", \"frequency\": %ld, \"bits\": %u, \"channels\": %u, \"frames\": %ld",
-               (long)result->frequency, (unsigned)result->bit, (unsigned)result->channel, (long)result->frames);
-        printf(", \"data_bytes\": %lu, \"over_module_limit\": %s, \"read_whole\": %s",
-               (unsigned long)walk->dataSize, result->overLimit ? "true" : "false",
-               ResultOk(result) ? "true" : "false");
+        printf(", \"frequency\": %ld, \"bits\": %u, \"channels\": %u, \"frames\": %ld", (long)result->frequency,
+               (unsigned)result->bit, (unsigned)result->channel, (long)result->frames);
+        printf(", \"data_bytes\": %lu, \"over_module_limit\": %s, \"read_whole\": %s", (unsigned long)walk->dataSize,
+               result->overLimit ? "true" : "false", ResultOk(result) ? "true" : "false");
         if (result->samplesRead) {
             printf(", \"bytes\": %ld", (long)result->delivered);
         }
@@ -583,8 +582,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const ArgChar* arg = argv[i];
         if (ArgCompare(arg, ARG("-")) == 0) {
-            fprintf(stderr, "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each "
-                            "file by its path (a file named \"-\" is ./-)\n");
+            fprintf(stderr,
+                    "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each "
+                    "file by its path (a file named \"-\" is ./-)\n");
             return 2;
         } else if (optionsEnd || arg[0] != ARG('-')) {
             argv[files++] = argv[i];

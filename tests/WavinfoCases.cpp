@@ -153,8 +153,8 @@ TEST_F(Wavinfo, ChunksSayOneInTheSingular) {
 TEST_F(Wavinfo, DataBeyondTheModulesLimit) {
     const std::string path = PathOf("long.wav");
     const uint32_t dataSize = 0xA0000000u;
-    const std::string header = "RIFF" + U32(36 + dataSize) + "WAVE" + "fmt " + U32(16) + Fmt(1, 2, 44100, 16) +
-                               "data" + U32(dataSize);
+    const std::string header =
+        "RIFF" + U32(36 + dataSize) + "WAVE" + "fmt " + U32(16) + Fmt(1, 2, 44100, 16) + "data" + U32(dataSize);
     testsupport::WriteFile(path, {{0, header}}, header.size() + dataSize);
     int status = -1;
     EXPECT_EQ(Run({"--no-samples", path}, &status, path),
