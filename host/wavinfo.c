@@ -39,8 +39,8 @@ static const char kUsage[] =
     "Memory: the module delivers the samples in one call, so the full check\n"
     "holds them all at once, as many bytes as the file holds of them: up to\n"
     "2 GiB (2147483647 bytes, the most the module delivers) and a few\n"
-    "megabytes more. With --no-samples only the headers are read, in a few\n"
-    "kilobytes whatever the size of the file.\n"
+    "megabytes more. With --no-samples only the headers are read, in the\n"
+    "same small memory whatever the size of the file.\n"
     "\n"
     "Exit status: 0 when every file opens and its samples can be read whole,\n"
     "1 when any is refused or cannot be read whole (the file ends before the\n"
@@ -501,7 +501,7 @@ static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result*
             printf(", \"crc32\": \"%08lx\"", (unsigned long)result->crc);
         }
         if (walk->warning[0] != '\0' || result->overLimit) {
-            /* One string, as before: the warnings joined by "; ". */
+            /* One string: two warnings are joined by "; ". */
             char limit[200] = "";
             if (result->overLimit) {
                 LimitWarning(walk, limit, sizeof limit);
