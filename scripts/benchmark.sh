@@ -94,9 +94,10 @@ table.append(row("`wavinfo`, full check of 2.5 GiB of sample data in a sparse fi
 window = {size: ns(f"TestFileWindow/{size}") / ns("TestFileFloor") for size in (2048, 4096)}
 wavinfo_ratio = ns("WavinfoProgram") / ns("WavinfoFloor")
 threads = min(ctx["num_cpus"], 16)
+crc_mib = round(bench["MemoryScan"]["bytes_per_second"] * ns("MemoryScan") / 1e9 / 2**20)
 crc = (f"CRC-32 (wavinfo's, [`host/Crc32.c`](host/Crc32.c)): {bench['Crc32Threads']['bytes_per_second'] / 2**30:.2f} "
        f"GiB/s on up to {threads} threads, {bench['Crc32OneThread']['bytes_per_second'] / 2**30:.2f} GiB/s on one; "
-       f"one thread's scan of the same 256 MiB (memory speed): {bench['MemoryScan']['bytes_per_second'] / 2**30:.2f} "
+       f"one thread's scan of the same {crc_mib} MiB (memory speed): {bench['MemoryScan']['bytes_per_second'] / 2**30:.2f} "
        "GiB/s")
 throughput = " · ".join(f"{name}: {bench[key_]['bytes_per_second'] / 2**30:.2f} GiB/s"
                         for name, key_ in (("module", "DecodeModule"), ("floor", "DecodeFloor"),
