@@ -6,8 +6,16 @@
 //     of "fmt ", against one plain read of the whole file;
 //   - ZOLNDecoder_OpenFile and one ZOLNDecoder_Decode of a large data chunk;
 //   - system calls per file, counted by wrappers around the C library's file
-//     calls, which this program puts in front of every library's.
-// After the run it prints the ratios module/floor and libsndfile/module.
+//     calls, which this program puts in front of every library's;
+//   - the read of a canonical header through windows of 2 and 4 KiB, against
+//     the floor's 44 bytes;
+//   - wavinfo's full check of a sparse file with 2.5 GiB of sample data,
+//     against a minimal host that has ZOLNDecoder_Decode fill one fresh
+//     buffer with all the module delivers;
+//   - CRC-32 throughput, on one thread and on many, against one thread's
+//     scan of the same memory.
+// After the run it prints the ratios module/floor and libsndfile/module,
+// wavinfo/floor and the CRC's throughput.
 //
 //   DecoderBench [--quick] [--dir=DIR] [Google Benchmark flags]
 // --quick makes few small files and runs each case briefly: CI runs it so,
@@ -23,11 +31,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Crc32.h"
 #include "WavDecoder.h"
 #include "support/TestPlatform.h"
 #include "support/WavBuilder.h"
@@ -231,6 +241,20 @@ void TestFileFloor(benchmark::State& state) {
     CountCalls(state, calls);
 }
 
+// The floor's open and close around a read of `window` bytes: what a reader
+// that takes a canonical header through a window of that size pays.
+void TestFileWindow(benchmark::State& state, size_t window) {
+    const FileSet& files = Files(kNoList, CanonicalCount(), 4096);
+    size_t next = 0;
+    std::vector<char> bytes(window);
+    for (auto _ : state) {
+        const int fd = ::open(files.paths[next].c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
+        ::close(fd);
+        next = next + 1 == files.paths.size() ? 0 : next + 1;
+    }
+}
+
 void TestFileSndfile(benchmark::State& state, int64_t listSize) {
     const FileSet& files = ProbedFiles(listSize);
     size_t next = 0;
@@ -344,6 +368,113 @@ void DecodeSndfile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
 }
 
+// ---- wavinfo on a long recording --------------------------------------------
+
+// 16-bit stereo whose data chunk states 2.5 GiB, all of it a hole in a
+// sparse file (read as zeros): more than the module delivers, which is
+// 0x7FFFFFFF bytes at most. In the quick mode 64 MiB.
+uint64_t LongDataBytes() { return options.quick ? (64u << 20) : 0xA0000000u; }
+
+const std::string& LongRecording() {
+    static std::string path;
+    if (path.empty()) {
+        path = Join(options.dir, "long-recording.wav");
+        const auto data = static_cast<uint32_t>(LongDataBytes());
+        const std::string header = "RIFF" + testsupport::U32(36 + data) + "WAVE" + "fmt " + testsupport::U32(16) +
+                                   Fmt(1, 2, 44100, 16) + "data" + testsupport::U32(data);
+        WriteFile(path, {{0, header}}, header.size() + data);
+        // Read once, so that the page cache holds it as it holds the others.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::vector<char> chunk(1 << 20);
+        while (::read(fd, chunk.data(), chunk.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    return path;
+}
+
+// The floor of a full check through this interface: a host that wants
+// every byte must have them delivered into one buffer, so it allocates one
+// fresh buffer of what the module reports and has ZOLNDecoder_Decode fill it.
+void WavinfoFloor(benchmark::State& state) {
+    const std::wstring path = Wide(LongRecording());
+    for (auto _ : state) {
+        if (!ZOLNDecoder_OpenFile(path.c_str())) {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        const int32_t bytes =
+            ZOLNDecoder_GetSampleLength() * ZOLNDecoder_GetChannel() * ((ZOLNDecoder_GetBit() + 7) / 8);
+        char* buffer = static_cast<char*>(malloc(static_cast<size_t>(bytes)));
+        const int32_t got = buffer == nullptr ? -1 : ZOLNDecoder_Decode(buffer, bytes);
+        ZOLNDecoder_CloseFile();
+        benchmark::DoNotOptimize(buffer);
+        free(buffer);
+        if (got != bytes) {
+            state.SkipWithError("the samples were not delivered");
+            break;
+        }
+    }
+}
+
+// wavinfo as a user runs it, on the same file: its walk, the module's
+// answers, the samples into one buffer and their CRC-32.
+void WavinfoProgram(benchmark::State& state) {
+    const std::string& path = LongRecording();
+    for (auto _ : state) {
+        int status = -1;
+        const std::string output =
+            testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), path}, &status);
+        if (output.find("  crc32        ") == std::string::npos) {
+            state.SkipWithError(("wavinfo gave no CRC: " + output).c_str());
+            break;
+        }
+    }
+}
+
+// ---- CRC-32 throughput ----------------------------------------------------------
+
+size_t CrcBytes() { return options.quick ? (16u << 20) : (256u << 20); }
+
+// Bytes that are not all zeros, written once before timing.
+const std::vector<unsigned char>& CrcInput() {
+    static std::vector<unsigned char> bytes;
+    if (bytes.empty()) {
+        bytes.resize(CrcBytes());
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+        }
+    }
+    return bytes;
+}
+
+void Crc32Threads(benchmark::State& state) {
+    const std::vector<unsigned char>& bytes = CrcInput();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Crc32(bytes.data(), bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void Crc32OneThread(benchmark::State& state) {
+    const std::vector<unsigned char>& bytes = CrcInput();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Crc32Update(0, bytes.data(), bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+// Memory speed: one thread's scan of the same bytes (memchr for a byte the
+// pattern never holds, the C library's vector loop).
+void MemoryScan(benchmark::State& state) {
+    std::vector<unsigned char> bytes = CrcInput();
+    std::replace(bytes.begin(), bytes.end(), static_cast<unsigned char>(0xFF), static_cast<unsigned char>(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memchr(bytes.data(), 0xFF, bytes.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
 // ---- Ratios ---------------------------------------------------------------
 
 // The console report, then the ratios of each module case to the floor (for
@@ -379,9 +510,37 @@ public:
         }
         Ratio("OpenFile + Decode", "DecodeModule", "DecodeFloor", "DecodeSndfile");
         Ratio("TestFile, empty chunks", "WalkModule", "WalkFloor", "");
+        WavinfoRatios();
     }
 
 private:
+    // CrcBytes() in `ms` milliseconds (the unit of these cases).
+    static double GibPerSecond(double ms) { return static_cast<double>(CrcBytes()) / (ms / 1e3) / (1u << 30); }
+
+    void WavinfoRatios() {
+        for (const char* window : {"TestFileWindow/2048", "TestFileWindow/4096"}) {
+            const auto w = times_.find(window);
+            const auto f = times_.find("TestFileFloor");
+            if (w != times_.end() && f != times_.end()) {
+                printf("  %-32s window/floor %5.2f\n", window, w->second / f->second);
+            }
+        }
+        const auto program = times_.find("WavinfoProgram");
+        const auto floor = times_.find("WavinfoFloor");
+        if (program != times_.end() && floor != times_.end()) {
+            printf("  %-32s wavinfo/floor %5.2f   (%.2f s against %.2f s)\n", "wavinfo, long recording",
+                   program->second / floor->second, program->second / 1e3, floor->second / 1e3);
+        }
+        const auto scan = times_.find("MemoryScan");
+        for (const char* crc : {"Crc32Threads", "Crc32OneThread"}) {
+            const auto c = times_.find(crc);
+            if (c != times_.end() && scan != times_.end()) {
+                printf("  %-32s %6.2f GiB/s   memory scan %6.2f GiB/s   crc/scan %5.2f\n", crc, GibPerSecond(c->second),
+                       GibPerSecond(scan->second), scan->second / c->second);
+            }
+        }
+    }
+
     void Ratio(const char* what, const std::string& module, const std::string& floor, const std::string& peer) {
         const auto m = times_.find(module);
         const auto f = times_.find(floor);
@@ -427,6 +586,10 @@ int main(int argc, char** argv) {
     perFile(benchmark::RegisterBenchmark("TestFileModule", TestFileModule, kNoList));
     perFile(benchmark::RegisterBenchmark("TestFileFloor", TestFileFloor));
     perFile(benchmark::RegisterBenchmark("TestFileSndfile", TestFileSndfile, kNoList));
+    for (const size_t window : {2048, 4096}) {
+        perFile(
+            benchmark::RegisterBenchmark(("TestFileWindow/" + std::to_string(window)).c_str(), TestFileWindow, window));
+    }
     const std::vector<int64_t> listSizes = options.quick
                                                ? std::vector<int64_t>{0, 1 << 20}
                                                : std::vector<int64_t>{0, 4 << 10, 1 << 20, 16 << 20, 64 << 20};
@@ -435,17 +598,32 @@ int main(int argc, char** argv) {
         perFile(benchmark::RegisterBenchmark(("SkipModule" + suffix).c_str(), TestFileModule, size));
         perFile(benchmark::RegisterBenchmark(("SkipSndfile" + suffix).c_str(), TestFileSndfile, size));
     }
+    // Cases of milliseconds and more, by real time: `minTime` seconds of
+    // them per repetition, or one iteration where that is 0.
+    const auto timed = [&](benchmark::internal::Benchmark* run, double minTime) {
+        run->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(!options.quick);
+        if (minTime > 0) {
+            run->MinTime(options.quick ? 0.01 : minTime);
+        } else {
+            run->Iterations(1);
+        }
+    };
     for (auto* run :
          {benchmark::RegisterBenchmark("WalkModule", WalkModule), benchmark::RegisterBenchmark("WalkFloor", WalkFloor),
           benchmark::RegisterBenchmark("DecodeModule", DecodeModule),
           benchmark::RegisterBenchmark("DecodeFloor", DecodeFloor),
           benchmark::RegisterBenchmark("DecodeSndfile", DecodeSndfile)}) {
-        run->Unit(benchmark::kMillisecond)
-            ->MinTime(options.quick ? 0.01 : 1.0)
-            ->UseRealTime()
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(!options.quick);
+        timed(run, 1.0);
     }
+    // The long recording: one iteration per repetition, each a second or two.
+    timed(benchmark::RegisterBenchmark("WavinfoFloor", WavinfoFloor), 0);
+    timed(benchmark::RegisterBenchmark("WavinfoProgram", WavinfoProgram), 0);
+    timed(benchmark::RegisterBenchmark("Crc32Threads", Crc32Threads), 0.5);
+    timed(benchmark::RegisterBenchmark("Crc32OneThread", Crc32OneThread), 0.5);
+    timed(benchmark::RegisterBenchmark("MemoryScan", MemoryScan), 0.5);
 
     // Every file is made before any case runs, and written back to disk, so
     // that no case shares its time with the writing of another's files.
@@ -455,6 +633,8 @@ int main(int argc, char** argv) {
     }
     Files(kNoList, 1, DecodeBytes());
     EmptyChunks(EmptyChunkBytes());
+    LongRecording();
+    CrcInput();
     sync();
 
     int count = static_cast<int>(rest.size());
@@ -463,6 +643,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
+    // The long recording is removed even from a folder given with --dir.
+    ::unlink(LongRecording().c_str());
     if (options.madeDir) {
         RemoveTree(options.dir);
     }

@@ -102,26 +102,63 @@ static int IsPrintableId(const unsigned char* id) {
     return 1;
 }
 
+/* "s" after a count other than one. */
+static const char* Plural(uint64_t count) { return count == 1 ? "" : "s"; }
+
+/* Registered format tags that WAVE files carry, as Microsoft's list of
+ * them (mmreg.h) names them. */
 static const char* FormatTagName(uint16_t tag) {
-    switch (tag) {
-        case 0x0001:
-            return "PCM";
-        case 0x0002:
-            return "Microsoft ADPCM";
-        case 0x0003:
-            return "IEEE float";
-        case 0x0006:
-            return "A-law";
-        case 0x0007:
-            return "mu-law";
-        case 0x0011:
-            return "IMA ADPCM";
-        case 0x0055:
-            return "MPEG layer 3";
-        case 0xFFFE:
-            return "WAVE_FORMAT_EXTENSIBLE";
-        default:
-            return NULL;
+    static const struct {
+        uint16_t tag;
+        const char* name;
+    } known[] = {
+        {0x0000, "WAVE_FORMAT_UNKNOWN"},
+        {0x0001, "PCM"},
+        {0x0002, "Microsoft ADPCM"},
+        {0x0003, "IEEE float"},
+        {0x0006, "A-law"},
+        {0x0007, "mu-law"},
+        {0x0008, "DTS"},
+        {0x0010, "OKI ADPCM"},
+        {0x0011, "IMA ADPCM"},
+        {0x0022, "DSP Group TrueSpeech"},
+        {0x0031, "GSM 6.10"},
+        {0x0040, "G.721 ADPCM"},
+        {0x0050, "MPEG"},
+        {0x0055, "MPEG layer 3"},
+        {0x0092, "Dolby AC-3 over S/PDIF"},
+        {0x0160, "Windows Media Audio 1"},
+        {0x0161, "Windows Media Audio 2"},
+        {0x0162, "Windows Media Audio 9 Professional"},
+        {0x0163, "Windows Media Audio 9 Lossless"},
+        {0x1600, "MPEG-2/4 AAC in ADTS"},
+        {0x1610, "MPEG-4 HE-AAC"},
+        {0x2000, "AC-3 (WAVE_FORMAT_DVM)"},
+        {0x674F, "Ogg Vorbis, mode 1"},
+        {0x6750, "Ogg Vorbis, mode 2"},
+        {0x6751, "Ogg Vorbis, mode 3"},
+        {0x676F, "Ogg Vorbis, mode 1+"},
+        {0x6770, "Ogg Vorbis, mode 2+"},
+        {0x6771, "Ogg Vorbis, mode 3+"},
+        {0xF1AC, "FLAC"},
+        {0xFFFE, "WAVE_FORMAT_EXTENSIBLE"},
+        {0xFFFF, "WAVE_FORMAT_DEVELOPMENT"},
+    };
+    for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i) {
+        if (known[i].tag == tag) {
+            return known[i].name;
+        }
+    }
+    return NULL;
+}
+
+void WalkFormatTagText(uint16_t tag, char* out, size_t size) {
+    const char* name = FormatTagName(tag);
+    /* Below 10 decimal and hexadecimal agree; above, tags are listed in hex. */
+    if (tag < 10) {
+        snprintf(out, size, name ? "%u (%s)" : "%u", (unsigned)tag, name);
+    } else {
+        snprintf(out, size, name ? "0x%04x (%s)" : "0x%04x", (unsigned)tag, name);
     }
 }
 
@@ -241,10 +278,11 @@ static int FindChunk(WalkState* walker, const char* target, const char* after, u
             if (offset > walker->reader.size && walker->skippedSize != 0) {
                 WalkIdText(walker->skippedId, id);
                 snprintf(why, sizeof why,
-                         "no \"%s\" chunk%s: the chunk %s at offset %llu states %lu bytes, which run past the end of "
-                         "the file (%llu bytes)",
+                         "no \"%s\" chunk%s: the chunk %s at offset %llu states %lu byte%s, running past the end "
+                         "of the file (%llu bytes)",
                          target, after, id, (unsigned long long)walker->skippedOffset,
-                         (unsigned long)walker->skippedSize, (unsigned long long)walker->reader.size);
+                         (unsigned long)walker->skippedSize, Plural(walker->skippedSize),
+                         (unsigned long long)walker->reader.size);
             } else {
                 snprintf(why, sizeof why, "no \"%s\" chunk%s: the file ends at offset %llu", target, after,
                          (unsigned long long)walker->reader.size);
@@ -264,9 +302,10 @@ static int FindChunk(WalkState* walker, const char* target, const char* after, u
         if (*size != 0 && *position + *size >= POSITION_LIMIT) {
             WalkIdText((const char*)header, id);
             snprintf(why, sizeof why,
-                     "the chunk %s at offset %llu states a size of %lu bytes: skipping it would move to offset "
+                     "the chunk %s at offset %llu states a size of %lu byte%s: skipping it would move to offset "
                      "%llu, " BEYOND_32_BITS,
-                     id, (unsigned long long)offset, (unsigned long)*size, (unsigned long long)(*position + *size));
+                     id, (unsigned long long)offset, (unsigned long)*size, Plural(*size),
+                     (unsigned long long)(*position + *size));
             WalkFailed(walker, target, why);
             return 0;
         }
@@ -299,20 +338,31 @@ static uint32_t ReadFormat(WalkState* walker, uint64_t body, uint32_t size, Walk
     return got;
 }
 
-static void RefuseFormat(WalkVerdict* walk, uint64_t body, uint32_t size) {
+/* A file that ends inside its "fmt " chunk, in words. */
+static void CutInFormat(WalkVerdict* walk, uint64_t body, uint32_t size, const char* what) {
+    snprintf(walk->reason, sizeof walk->reason,
+             "the file ends at offset %llu, inside the \"fmt \" chunk at offset %llu, which states %lu byte%s and "
+             "finds %llu: %s",
+             (unsigned long long)walk->fileSize, (unsigned long long)(body - 8), (unsigned long)size, Plural(size),
+             (unsigned long long)(walk->fileSize - body), what);
+    snprintf(walk->end, sizeof walk->end, "inside the \"fmt \" chunk, where the file ends");
+}
+
+static void RefuseFormat(WalkVerdict* walk, uint64_t body, uint32_t size, uint32_t held) {
     const WalkFormat* f = &walk->format;
-    const char* name = FormatTagName(f->formatTag);
     char what[160];
-    if (f->formatTag == 0xFFFE && f->hasSubFormat) {
+    if (size >= 2 && held < 2) {
+        CutInFormat(walk, body, size, "its format tag is not there whole");
+        return;
+    }
+    if (size < 2) {
+        snprintf(what, sizeof what, "missing (the chunk's body holds %lu byte%s)", (unsigned long)size, Plural(size));
+    } else if (f->formatTag == 0xFFFE && f->hasSubFormat) {
         const char* sub = FormatTagName(f->subFormatTag);
         snprintf(what, sizeof what, "0xFFFE (WAVE_FORMAT_EXTENSIBLE, whose sub-format is %s%s0x%04x)", sub ? sub : "",
                  sub ? ", tag " : "tag ", (unsigned)f->subFormatTag);
-    } else if (name != NULL) {
-        snprintf(what, sizeof what, "%u (%s)", (unsigned)f->formatTag, name);
-    } else if (size < 2) {
-        snprintf(what, sizeof what, "missing (the chunk's body holds %lu bytes)", (unsigned long)size);
     } else {
-        snprintf(what, sizeof what, "0x%04x", (unsigned)f->formatTag);
+        WalkFormatTagText(f->formatTag, what, sizeof what);
     }
     snprintf(walk->reason, sizeof walk->reason,
              "the format tag at offset %llu is %s: only tag 1 (PCM, WAVE_FORMAT_PCM) is read", (unsigned long long)body,
@@ -328,7 +378,8 @@ static void WalkChunks(WalkState* walker) {
     if (got < 12) {
         snprintf(walk->reason, sizeof walk->reason, "the file is shorter than a RIFF header: %lu of 12 bytes",
                  (unsigned long)got);
-        snprintf(walk->end, sizeof walk->end, "before the file header: the file holds %lu bytes", (unsigned long)got);
+        snprintf(walk->end, sizeof walk->end, "before the file header: the file holds %lu byte%s", (unsigned long)got,
+                 Plural(got));
         return;
     }
     if (memcmp(header, "RIFF", 4) != 0) {
@@ -358,7 +409,7 @@ static void WalkChunks(WalkState* walker) {
     MakeHeader(formatHeader, "fmt ", formatSize);
     Visit(walker, formatBody - 8, formatHeader, &walk->format);
     if (walk->format.formatTag != 1) {
-        RefuseFormat(walk, formatBody, formatSize);
+        RefuseFormat(walk, formatBody, formatSize, held);
         return;
     }
     walk->accepted = 1;
@@ -373,6 +424,11 @@ static void WalkChunks(WalkState* walker) {
                  "%llu, " BEYOND_32_BITS,
                  (unsigned long long)(formatBody - 8), (unsigned long)formatSize, (unsigned long long)position);
         snprintf(walk->end, sizeof walk->end, "after the \"fmt \" chunk, whose size runs " BEYOND_32_BITS);
+        return;
+    }
+    if (formatBody + formatSize > walk->fileSize) {
+        /* The walk would go on from the end of the file. */
+        CutInFormat(walk, formatBody, formatSize, "no \"data\" chunk can follow");
         return;
     }
     walker->skippedOffset = formatBody - 8;
@@ -410,9 +466,9 @@ static void WalkChunks(WalkState* walker) {
     const uint64_t there = walker->reader.size > position ? walker->reader.size - position : 0;
     if (dataSize > there) {
         snprintf(walk->warning, sizeof walk->warning,
-                 "the \"data\" chunk states %lu bytes, but the file holds %llu after its first sample byte (offset "
-                 "%llu)",
-                 (unsigned long)dataSize, (unsigned long long)there, (unsigned long long)position);
+                 "the \"data\" chunk states %lu byte%s, but the file holds %llu after its first sample byte "
+                 "(offset %llu)",
+                 (unsigned long)dataSize, Plural(dataSize), (unsigned long long)there, (unsigned long long)position);
     }
 }
 

@@ -67,6 +67,10 @@ typedef struct WalkVerdict {
  * file; returns walk->opens. */
 int WalkFile(const WalkPathChar* path, WalkVerdict* walk, WalkVisitor visit, void* context);
 
+/* A format tag as text: the number, and its registered name where it has
+ * one ("3 (IEEE float)", "0x674f (Ogg Vorbis, mode 1)"). */
+void WalkFormatTagText(uint16_t tag, char* out, size_t size);
+
 /* The readable form of a 4-byte id: printable ASCII as it is, other bytes as
  * \xNN, quoted. `out` takes at least 20 bytes. */
 void WalkIdText(const char id[4], char* out);

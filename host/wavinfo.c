@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "Crc32.h"
 #include "WavDecoder.h"
 #include "WavWalk.h"
 
@@ -26,14 +27,28 @@ static const char kUsage[] =
     "\n"
     "  --chunks        also list the chunks as the module walks them\n"
     "  --json          one JSON object per file on standard output instead\n"
+    "  --no-samples    report the properties without reading the samples\n"
     "  --raw OUT       write the sample bytes of the last file that opens to OUT\n"
     "  --library PATH  load this library instead of the installed one\n"
     "  --version       print the version and exit\n"
-    "  --help          print this and exit\n"
+    "  -h, --help      print this and exit\n"
     "  --              end of options: what follows are file names\n"
     "\n"
-    "Exit status: 0 when every file opens, 1 when any is refused or cannot be\n"
-    "read whole, 2 for a usage error or a library that cannot be loaded.\n";
+    "Each FILE is a path: \"-\" is not standard input (name a file \"-\" as ./-).\n"
+    "\n"
+    "Memory: the module delivers the samples in one call, so the full check\n"
+    "holds them all at once, as many bytes as the file holds of them: up to\n"
+    "2 GiB (2147483647 bytes, the most the module delivers) and a few\n"
+    "megabytes more. With --no-samples only the headers are read, in the\n"
+    "same small memory whatever the size of the file.\n"
+    "\n"
+    "Exit status: 0 when every file opens and its samples can be read whole,\n"
+    "1 when any is refused or cannot be read whole (the file ends before the\n"
+    "bytes its \"data\" chunk states, or they are more than the module delivers),\n"
+    "2 for a usage error or a library that cannot be loaded.\n";
+
+/* The most bytes the module delivers: its lengths are signed 32-bit. */
+#define MODULE_LIMIT 0x7FFFFFFFu
 
 #ifdef _WIN32
 #include <windows.h>
@@ -150,6 +165,26 @@ static void JsonName(FILE* stream, const ArgChar* name) {
     }
 }
 
+/* 1 when the name is whole UTF-16, which "path" then holds exactly; a lone
+ * surrogate has no UTF-8 form. */
+static int NameIsText(const ArgChar* name) {
+    for (const wchar_t* c = name; *c != 0; ++c) {
+        if (*c >= 0xD800 && *c <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
+            ++c;
+        } else if (*c >= 0xD800 && *c <= 0xDFFF) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+/* The name as the system holds it, in hexadecimal: UTF-16LE code units. */
+static void NameHex(FILE* stream, const ArgChar* name) {
+    for (const wchar_t* c = name; *c != 0; ++c) {
+        fprintf(stream, "%02x%02x", (unsigned)(*c & 0xFF), (unsigned)(*c >> 8));
+    }
+}
+
 /* A process loads only DLLs of its own architecture: a 64-bit host needs
  * the 64-bit WavDecoder.dll, a 32-bit host the 32-bit one. That mistake is
  * error 193, ERROR_BAD_EXE_FORMAT, and deserves words. */
@@ -223,6 +258,25 @@ static const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t ca
     return scratch;
 }
 
+/* 1 when the name is whole UTF-8, which "path" then holds exactly. */
+static int NameIsText(const ArgChar* name) {
+    const unsigned char* in = (const unsigned char*)name;
+    uint32_t code = 0;
+    for (int length; *in != 0; in += length) {
+        if ((length = Utf8Sequence(in, &code)) == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+/* The name as the system holds it, in hexadecimal: its bytes. */
+static void NameHex(FILE* stream, const ArgChar* name) {
+    for (const unsigned char* in = (const unsigned char*)name; *in != 0; ++in) {
+        fprintf(stream, "%02x", (unsigned)*in);
+    }
+}
+
 /* A name as a JSON string body: valid UTF-8 as it is, with what JSON must
  * escape escaped, and every other byte as the \udcXX of PEP 383. */
 static void JsonName(FILE* stream, const ArgChar* name) {
@@ -263,20 +317,10 @@ static int Bind(void* library, Decoder* decoder) {
     return 1;
 }
 
-static uint32_t Crc32(const unsigned char* bytes, size_t count) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i) {
-        crc ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
 typedef struct Options {
     int chunks;
     int json;
+    int noSamples;
     const ArgChar* rawPath;
 } Options;
 
@@ -292,6 +336,9 @@ typedef struct Result {
     int64_t expected;  /* of those, what lies in the file */
     int32_t delivered; /* what Decode gave */
     uint32_t crc;
+    int samplesRead;
+    int pastEnd;   /* the "data" chunk states more bytes than the file holds */
+    int overLimit; /* it states more than the module delivers */
     int allocationFailed;
     int writeFailed;
 } Result;
@@ -300,13 +347,18 @@ static void PrintChunk(void* context, const WalkChunk* chunk) {
     FILE* stream = (FILE*)context;
     char id[20];
     WalkIdText(chunk->id, id);
-    fprintf(stream, "    %-10llu %-8s %10lu bytes", (unsigned long long)chunk->offset, id, (unsigned long)chunk->size);
+    fprintf(stream, "    %-10llu %-8s %10lu byte%s", (unsigned long long)chunk->offset, id, (unsigned long)chunk->size,
+            chunk->size == 1 ? "" : "s");
     const WalkFormat* f = chunk->format;
     if (f != NULL) {
-        fprintf(stream, "  format tag %u, %u channels, %lu Hz, %u bits", (unsigned)f->formatTag,
-                (unsigned)f->channelCount, (unsigned long)f->sampleRate, (unsigned)f->bitsPerSample);
+        char tag[80];
+        WalkFormatTagText(f->formatTag, tag, sizeof tag);
+        fprintf(stream, "  format tag %s, %u channel%s, %lu Hz, %u bit%s", tag, (unsigned)f->channelCount,
+                f->channelCount == 1 ? "" : "s", (unsigned long)f->sampleRate, (unsigned)f->bitsPerSample,
+                f->bitsPerSample == 1 ? "" : "s");
         if (f->hasSubFormat) {
-            fprintf(stream, ", sub-format tag %u", (unsigned)f->subFormatTag);
+            WalkFormatTagText(f->subFormatTag, tag, sizeof tag);
+            fprintf(stream, ", sub-format tag %s", tag);
         }
     }
     fprintf(stream, "\n");
@@ -330,6 +382,13 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
     result->stated = (int64_t)result->frames * result->channel * ((result->bit + 7) / 8);
     const uint64_t there = walk->opens ? walk->fileSize - walk->dataOffset : walk->fileSize;
     result->expected = (uint64_t)result->stated < there ? result->stated : (int64_t)there;
+    result->pastEnd = walk->dataSize > there;
+    result->overLimit = walk->dataSize > MODULE_LIMIT;
+    if (options->noSamples) {
+        decoder->CloseFile();
+        return;
+    }
+    result->samplesRead = 1;
     unsigned char* samples = malloc(result->expected > 0 ? (size_t)result->expected : 1);
     if (samples == NULL) {
         result->allocationFailed = 1;
@@ -349,8 +408,20 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
     free(samples);
 }
 
+/* The file opened and every byte its "data" chunk states reached wavinfo
+ * (or, with --no-samples, could reach it). */
 static int ResultOk(const Result* result) {
-    return result->opened && !result->allocationFailed && !result->writeFailed && result->delivered == result->expected;
+    const int read = !result->samplesRead ||
+                     (!result->allocationFailed && !result->writeFailed && result->delivered == result->expected);
+    return result->opened && !result->pastEnd && !result->overLimit && read;
+}
+
+/* The warning for a "data" chunk larger than the module delivers. */
+static void LimitWarning(const WalkVerdict* walk, char* out, size_t size) {
+    snprintf(out, size,
+             "the \"data\" chunk states %lu bytes, more than the module delivers (at most %lu: its lengths are "
+             "signed 32-bit)",
+             (unsigned long)walk->dataSize, (unsigned long)MODULE_LIMIT);
 }
 
 /* Why the module refused the file, in words; the walk's reason when it has
@@ -375,40 +446,71 @@ static void PrintText(const ArgChar* arg, const WalkVerdict* walk, const Result*
     printf("  bits         %u\n", (unsigned)result->bit);
     printf("  channels     %u\n", (unsigned)result->channel);
     printf("  frames       %ld\n", (long)result->frames);
-    printf("  bytes        %ld of %lld\n", (long)result->delivered, (long long)result->expected);
-    if (!result->allocationFailed) {
+    if (!result->samplesRead) {
+        printf("  bytes        %lld (not read)\n", (long long)result->expected);
+    } else {
+        printf("  bytes        %ld of %lld\n", (long)result->delivered, (long long)result->expected);
+    }
+    if (result->samplesRead && !result->allocationFailed) {
         printf("  crc32        %08lx\n", (unsigned long)result->crc);
     }
     if (walk->warning[0] != '\0') {
         printf("  warning      %s\n", walk->warning);
     }
+    if (result->overLimit) {
+        char limit[200];
+        LimitWarning(walk, limit, sizeof limit);
+        printf("  warning      %s\n", limit);
+    }
 }
 
-static void PrintJsonString(const char* text) {
-    putchar('"');
+static void PrintJsonBody(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {
         if (!PutJsonEscape(stdout, (unsigned char)*c)) {
             putchar(*c);
         }
     }
+}
+
+static void PrintJsonString(const char* text) {
+    putchar('"');
+    PrintJsonBody(text);
     putchar('"');
 }
 
 static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result* result) {
     printf("{\"path\": \"");
     JsonName(stdout, arg);
-    printf("\", \"accepted\": %s, \"opened\": %s", result->accepted ? "true" : "false",
+    printf("\"");
+    if (!NameIsText(arg)) {
+        printf(", \"path_bytes\": \"");
+        NameHex(stdout, arg);
+        printf("\"");
+    }
+    printf(", \"accepted\": %s, \"opened\": %s", result->accepted ? "true" : "false",
            result->opened ? "true" : "false");
     if (result->opened) {
-        printf(", \"frequency\": %ld, \"bits\": %u, \"channels\": %u, \"frames\": %ld, \"bytes\": %ld",
-               (long)result->frequency, (unsigned)result->bit, (unsigned)result->channel, (long)result->frames,
-               (long)result->delivered);
-        if (!result->allocationFailed) {
+        printf(", \"frequency\": %ld, \"bits\": %u, \"channels\": %u, \"frames\": %ld", (long)result->frequency,
+               (unsigned)result->bit, (unsigned)result->channel, (long)result->frames);
+        printf(", \"data_bytes\": %lu, \"over_module_limit\": %s, \"read_whole\": %s", (unsigned long)walk->dataSize,
+               result->overLimit ? "true" : "false", ResultOk(result) ? "true" : "false");
+        if (result->samplesRead) {
+            printf(", \"bytes\": %ld", (long)result->delivered);
+        }
+        if (result->samplesRead && !result->allocationFailed) {
             printf(", \"crc32\": \"%08lx\"", (unsigned long)result->crc);
         }
-        if (walk->warning[0] != '\0') {
-            printf(", \"warning\": ");
-            PrintJsonString(walk->warning);
+        if (walk->warning[0] != '\0' || result->overLimit) {
+            /* One string: two warnings are joined by "; ". */
+            char limit[200] = "";
+            if (result->overLimit) {
+                LimitWarning(walk, limit, sizeof limit);
+            }
+            printf(", \"warning\": \"");
+            PrintJsonBody(walk->warning);
+            printf("%s", walk->warning[0] != '\0' && limit[0] != '\0' ? "; " : "");
+            PrintJsonBody(limit);
+            printf("\"");
         }
     } else {
         printf(", \"reason\": ");
@@ -444,8 +546,12 @@ static int Report(const Decoder* decoder, const ArgChar* arg, const Options* opt
     }
     if (result.allocationFailed) {
         fprintf(stderr, "wavinfo: cannot allocate %lld bytes for the samples\n", (long long)result.expected);
-    } else if (result.opened && result.delivered != result.expected) {
+    } else if (result.opened && (result.pastEnd || (result.samplesRead && result.delivered != result.expected))) {
         fprintf(stderr, "wavinfo: the file ends before its samples do\n");
+    }
+    if (result.overLimit) {
+        fprintf(stderr, "wavinfo: the module delivers only the first %lu bytes of the samples\n",
+                (unsigned long)MODULE_LIMIT);
     }
     if (result.writeFailed) {
         fprintf(stderr, "wavinfo: cannot write the raw samples\n");
@@ -468,18 +574,23 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
 #endif
     const ArgChar* library = DEFAULT_LIBRARY;
-    Options options = {0, 0, NULL};
+    Options options = {0, 0, 0, NULL};
     /* Options may come before or after the names; "--" ends them. The
      * names are gathered in place at the front of argv. */
     int files = 0;
     int optionsEnd = 0;
     for (int i = 1; i < argc; ++i) {
         const ArgChar* arg = argv[i];
-        if (optionsEnd || arg[0] != ARG('-') || arg[1] == 0) {
+        if (ArgCompare(arg, ARG("-")) == 0) {
+            fprintf(stderr,
+                    "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each "
+                    "file by its path (a file named \"-\" is ./-)\n");
+            return 2;
+        } else if (optionsEnd || arg[0] != ARG('-')) {
             argv[files++] = argv[i];
         } else if (ArgCompare(arg, ARG("--")) == 0) {
             optionsEnd = 1;
-        } else if (ArgCompare(arg, ARG("--help")) == 0) {
+        } else if (ArgCompare(arg, ARG("--help")) == 0 || ArgCompare(arg, ARG("-h")) == 0) {
             fputs(kUsage, stdout);
             return 0;
         } else if (ArgCompare(arg, ARG("--version")) == 0) {
@@ -489,6 +600,8 @@ int main(int argc, char** argv) {
             options.chunks = 1;
         } else if (ArgCompare(arg, ARG("--json")) == 0) {
             options.json = 1;
+        } else if (ArgCompare(arg, ARG("--no-samples")) == 0) {
+            options.noSamples = 1;
         } else if (ArgCompare(arg, ARG("--library")) == 0 || ArgCompare(arg, ARG("--raw")) == 0) {
             if (i + 1 == argc) {
                 return UsageError("a value is missing after ", arg);
@@ -504,6 +617,9 @@ int main(int argc, char** argv) {
     }
     if (files == 0) {
         return UsageError("no file named", NULL);
+    }
+    if (options.noSamples && options.rawPath != NULL) {
+        return UsageError("--raw needs the samples, which --no-samples does not read", NULL);
     }
     void* handle = LoadByName(library);
     Decoder decoder;

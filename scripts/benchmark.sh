@@ -31,7 +31,7 @@ run = json.load(open(f"{out}/run.json"))
 rows = {b["run_name"]: b for b in run["benchmarks"] if b.get("aggregate_name") == "median"}
 
 def key(name):
-    return re.sub(r"/(min_time:[^/]*|repeats:[^/]*|real_time)", "", name)
+    return re.sub(r"/(min_time:[^/]*|iterations:[^/]*|repeats:[^/]*|real_time)", "", name)
 
 bench = {key(name): b for name, b in rows.items()}
 
@@ -89,6 +89,16 @@ table.append(row("`ZOLNDecoder_TestFile`, 256 MiB of empty chunks (floor: one re
                  "WalkModule", "WalkFloor", None))
 table.append(row(f"`ZOLNDecoder_OpenFile` + `ZOLNDecoder_Decode` + `ZOLNDecoder_CloseFile`, {decode_mib} MiB",
                  "DecodeModule", "DecodeFloor", "DecodeSndfile"))
+table.append(row("`wavinfo`, full check of 2.5 GiB of sample data in a sparse file (floor: one fresh buffer "
+                 "filled by `ZOLNDecoder_Decode`)", "WavinfoProgram", "WavinfoFloor", None))
+window = {size: ns(f"TestFileWindow/{size}") / ns("TestFileFloor") for size in (2048, 4096)}
+wavinfo_ratio = ns("WavinfoProgram") / ns("WavinfoFloor")
+threads = min(ctx["num_cpus"], 16)
+crc_mib = round(bench["MemoryScan"]["bytes_per_second"] * ns("MemoryScan") / 1e9 / 2**20)
+crc = (f"CRC-32 (wavinfo's, [`host/Crc32.c`](host/Crc32.c)): {bench['Crc32Threads']['bytes_per_second'] / 2**30:.2f} "
+       f"GiB/s on up to {threads} threads, {bench['Crc32OneThread']['bytes_per_second'] / 2**30:.2f} GiB/s on one; "
+       f"one thread's scan of the same {crc_mib} MiB (memory speed): {bench['MemoryScan']['bytes_per_second'] / 2**30:.2f} "
+       "GiB/s")
 throughput = " · ".join(f"{name}: {bench[key_]['bytes_per_second'] / 2**30:.2f} GiB/s"
                         for name, key_ in (("module", "DecodeModule"), ("floor", "DecodeFloor"),
                                            ("libsndfile", "DecodeSndfile")))
@@ -135,9 +145,18 @@ so that the page cache holds them.
   `fstat` and `close` that the benchmark puts in front of the C library.
 - The reader takes the file through a window of 2 KiB on the caller's
   stack: one `read` holds a canonical header and most LIST chunks, it costs
-  little more than a 44-byte read (a 4 KiB one costs about 1.17 times the
-  floor here, a 2 KiB one 1.07), and the entry points' stack frames stay
-  under one page, so the Windows DLL needs no stack probe from a C runtime.
+  little more than a 44-byte read (in this run a 4 KiB one cost
+  {window[4096]:.2f} times the floor, a 2 KiB one {window[2048]:.2f}), and the entry points'
+  stack frames stay under one page, so the Windows DLL needs no stack probe
+  from a C runtime.
+- **Floor** for `wavinfo`'s full check: through this interface a host that
+  wants every sample byte has them delivered into one buffer, so the floor
+  is a host that allocates one fresh buffer of what the module reports and
+  has one `ZOLNDecoder_Decode` fill it. `wavinfo` runs as a program on the
+  same file (a data chunk stating 2.5 GiB, a hole in a sparse file, made for
+  the run and removed after it; the module delivers as many of its bytes as
+  a signed 32-bit length holds): its walk, the module's answers, the
+  samples and their CRC-32. In this run it took {wavinfo_ratio:.2f} times the floor.
 - Debian's Google Benchmark warns that it was built as DEBUG: that is the
   harness, whose per-iteration cost is the same for every case.
 
@@ -150,6 +169,8 @@ so that the page cache holds them.
 {chr(10).join(table)}
 
 Decode throughput: {throughput}.
+
+{crc}.
 
 ![Per-file cost against the size of the body skipped](benchmarks/skip-cost.png)
 

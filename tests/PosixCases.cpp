@@ -123,7 +123,8 @@ TEST_F(DecoderTest, NameThatIsNotUtf8Opens) {
     const std::string output =
         testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), "--json", path}, &status);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("caf\\udce9.wav\", \"accepted\": true, \"opened\": true"), std::string::npos) << output;
+    EXPECT_NE(output.find("caf\\udce9.wav\", "), std::string::npos) << output;
+    EXPECT_NE(output.find("\"accepted\": true, \"opened\": true"), std::string::npos) << output;
 
     // An overlong form of "." is two escaped bytes, not a dot: "a\xC0\xAEwav"
     // must not open a.wav.

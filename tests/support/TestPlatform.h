@@ -61,9 +61,9 @@ void UnloadModule(void* module);
 std::string LibraryUnderTest();
 
 // Runs the host program wavinfo, as built with the suites, with `arguments`
-// (UTF-8), and returns what it wrote on standard output; `status` gets its
-// exit status.
-std::string RunWavinfo(const std::vector<std::string>& arguments, int* status);
+// (UTF-8), and returns what it wrote on standard output (and on standard
+// error too, interleaved, with `withErrors`); `status` gets its exit status.
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors = false);
 
 }  // namespace testsupport
 

@@ -99,7 +99,7 @@ void UnloadModule(void* module) { dlclose(module); }
 
 std::string LibraryUnderTest() { return WAVDECODER_LIBRARY_UNDER_TEST; }
 
-std::string RunWavinfo(const std::vector<std::string>& arguments, int* status) {
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // Through the shell, each argument in single quotes.
     std::string command = WAVINFO_PROGRAM;
     for (const std::string& argument : arguments) {
@@ -109,7 +109,7 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status) {
         }
         command += "'";
     }
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     Check(pipe != nullptr, "popen");
     std::string output;
     char chunk[4096];

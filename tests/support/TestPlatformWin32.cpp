@@ -139,7 +139,7 @@ static std::wstring SelfDirectory() {
     return dir;
 }
 
-std::string RunWavinfo(const std::vector<std::string>& arguments, int* status) {
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
     // argument in double quotes, as the C runtime splits a command line.
     std::wstring command = L"\"" + SelfDirectory() + L"wavinfo.exe\"";
@@ -155,7 +155,7 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdError = withErrors ? writeEnd : GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
     const BOOL started =
