@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs sox
           clang libclang-rt-14-dev clang-tidy cppcheck
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
-          clang-14 lld-14 llvm-14"
+          clang-14 lld-14 llvm-14
+          mono-mcs mono-runtime"
 sh scripts/install-packages.sh $packages
 
 cmake --workflow --preset native --fresh
