@@ -32,11 +32,12 @@ uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_
 
 bool FileMoveTo(FileHandle file, uint32_t position) {
     // A FILE_BEGIN distance is signed, so a position past 2 GiB takes two
-    // moves: to 0x7FFFFFFF, then the rest (at most 0x7FFFFFFF, as 0xFFFFFFFF
-    // is never a target) with FILE_CURRENT. Each answer must be the position
-    // asked for: a failed move answers INVALID_SET_FILE_POINTER, and one that
-    // lands elsewhere (Wine moves past 32 bits and reports the low part where
-    // Windows fails) is no success either.
+    // moves: to 0x7FFFFFFF, then the rest with FILE_CURRENT. For 0xFFFFFFFF
+    // the rest, 0x80000000, is no signed distance, and it fails unmoved.
+    // Each answer is compared with the position asked for, not only with
+    // INVALID_SET_FILE_POINTER: a move that lands anywhere else (Wine moves
+    // to a target past 32 bits and reports its low part, where Windows
+    // fails) is no success either.
     constexpr uint32_t kLargestDistance = 0x7FFFFFFFu;
     void* handle = Win32Handle(file);
     if (position <= kLargestDistance) {
