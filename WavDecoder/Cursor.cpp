@@ -1,26 +1,8 @@
 #include "Cursor.h"
 
 namespace wavdecoder {
-namespace {
 
-constexpr uint32_t kLargestStep = 0x7FFFFFFFu;  // the longest signed move
-
-// Moves forward by `distance` bytes in signed 32-bit steps. The cursor only
-// asks for targets below 0xFFFFFFFF, so at most two steps.
-bool MoveForward(FileHandle file, uint64_t distance) {
-    while (distance > 0) {
-        const uint32_t step = distance < kLargestStep ? static_cast<uint32_t>(distance) : kLargestStep;
-        if (FileSeek(file, static_cast<int32_t>(step), SeekOrigin::Current) == kBadPosition) {
-            return false;
-        }
-        distance -= step;
-    }
-    return true;
-}
-
-}  // namespace
-
-void Cursor::Refill() {
+void Cursor::Refill(uint32_t count) {
     if (stuck_) {
         return;
     }
@@ -35,24 +17,13 @@ void Cursor::Refill() {
         for (uint32_t i = 0; i < kept; ++i) {
             window_[i] = window_[from + i];
         }
-    } else if (position_ > end && !MoveForward(file_, position_ - end)) {
+    } else if (position_ > end && !FileMoveTo(file_, static_cast<uint32_t>(position_))) {
+        // Only a skip puts the position past the platform's, and Skip keeps
+        // it below kBadPosition: the cast loses nothing.
         stuck_ = true;
     }
     windowStart_ = position_;
-    filled_ = stuck_ ? 0 : kept + FileRead(file_, window_ + kept, kWindowSize - kept);
-}
-
-bool SeekTo(FileHandle file, uint32_t position) {
-    if (position <= kLargestStep) {
-        return FileSeek(file, static_cast<int32_t>(position), SeekOrigin::Begin) == position;
-    }
-    // Beyond 2 GiB: the longest move from the start, then the rest from
-    // there. The rest is at most 0x80000000, one step unless it is the one
-    // position (0xFFFFFFFF) that no successful move can report.
-    const uint32_t rest = position - kLargestStep;
-    return rest <= kLargestStep &&
-           FileSeek(file, static_cast<int32_t>(kLargestStep), SeekOrigin::Begin) == kLargestStep &&
-           FileSeek(file, static_cast<int32_t>(rest), SeekOrigin::Current) == position;
+    filled_ = stuck_ ? 0 : kept + FileRead(file_, window_ + kept, kWindowSize - kept, count - kept);
 }
 
 }  // namespace wavdecoder

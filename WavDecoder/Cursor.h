@@ -5,10 +5,11 @@
 // 8-byte chunk headers, an 18-byte format record) and skip the bodies in
 // between. Through the window, a step whose bytes are already there costs
 // nothing and a skip that lands inside it costs nothing; only a step that
-// needs bytes past the window makes the platform move forward (once, in the
-// steps a 32-bit position allows) and read the next window. A file of empty
+// needs bytes past the window reads the next window, after one move to the
+// step's position when a skip left the window behind. A file of empty
 // chunks is then walked at the cost of reading it, not two system calls per
-// 8 bytes, and a canonical header costs one read.
+// 8 bytes, and a canonical header costs one read, as does a whole file
+// shorter than the window.
 //
 // Every position the reader reports is its own count of the bytes taken
 // and skipped, never the platform's answer: Windows and Wine disagree on
@@ -49,7 +50,7 @@ public:
     // moves past the bytes delivered.
     Span Take(uint32_t count) {
         if (position_ + count > windowStart_ + filled_) {
-            Refill();
+            Refill(count);
         }
         const uint64_t end = windowStart_ + filled_;
         const uint64_t left = position_ < end ? end - position_ : 0;
@@ -78,10 +79,11 @@ public:
     uint64_t Position() const { return position_; }
 
 private:
-    // Makes the window start at the position: keeps the bytes of the old
-    // window from there on, or moves the platform forward to the position,
-    // then reads on. A move that fails leaves the window empty for good.
-    void Refill();
+    // Makes the window start at the position, with the `count` bytes of the
+    // step in it unless the file ends first: keeps the bytes of the old
+    // window from there on, or moves the platform to the position, then
+    // reads on. A move that fails leaves the window empty for good.
+    void Refill(uint32_t count);
 
     FileHandle file_;
     uint64_t position_ = 0;
@@ -90,11 +92,6 @@ private:
     bool stuck_ = false;
     uint8_t window_[kWindowSize];
 };
-
-// Sets the platform's position to `position` even past 2 GiB, which one
-// signed FILE_BEGIN distance cannot reach. False unless it stands exactly
-// there.
-bool SeekTo(FileHandle file, uint32_t position);
 
 }  // namespace wavdecoder
 

@@ -15,26 +15,26 @@ namespace wavdecoder {
 using FileHandle = intptr_t;
 constexpr FileHandle kNoFile = -1;
 
-// Positions are unsigned 32-bit byte offsets from the start of the file;
-// 0xFFFFFFFF (INVALID_SET_FILE_POINTER) is the failed move.
+// Positions are unsigned 32-bit byte offsets from the start of the file.
+// 0xFFFFFFFF is none: it is INVALID_SET_FILE_POINTER, the answer of a failed
+// move, so Windows cannot report standing there.
 constexpr uint32_t kBadPosition = 0xFFFFFFFFu;
-
-enum class SeekOrigin { Begin, Current };
 
 // Opens an existing file for reading at position 0, sharing it with other
 // readers but not writers; never creates one. kNoFile on any failure.
 FileHandle FileOpen(const wchar_t* path);
 
-// Reads up to `count` bytes from the current position, which advances by the
-// bytes delivered. Returns that count: short only at the end of the file, 0
-// on any failure.
-uint32_t FileRead(FileHandle file, void* destination, uint32_t count);
+// Reads at most `capacity` bytes from the current position, which advances
+// by the bytes delivered, and returns their count. At least `needed` of them
+// (no more than `capacity`) arrive unless the file ends first; what comes
+// past `needed` is what the system had at hand, so that a file shorter than
+// `capacity` costs one read. 0 on any failure.
+uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_t needed);
 
-// Moves the position by a signed distance from the start or from where it
-// stands, and returns the new position. A target before 0 or past 32 bits
-// fails with kBadPosition and leaves the position alone; a target past the
-// end of the file succeeds.
-uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin);
+// Moves to `position` bytes from the start of the file. True only when the
+// file then stands exactly there; kBadPosition always fails. A position past
+// the end of the file succeeds, and the next read delivers nothing.
+bool FileMoveTo(FileHandle file, uint32_t position);
 
 // True when the handle was open and is now closed.
 bool FileClose(FileHandle file);

@@ -85,13 +85,16 @@ FileHandle FileOpen(const wchar_t* path) {
     return fd < 0 ? kNoFile : fd;
 }
 
-uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {
-    // One read() stops short of 2 GiB on Linux and may be cut by a signal:
-    // go on until the count is met or the file ends.
+uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_t needed) {
+    // One read() may stop short of the count: a signal cuts it (EINTR, or a
+    // partial count), and Linux transfers at most 0x7FFFF000 bytes per call.
+    // Reading goes on only while fewer than `needed` bytes are there: a read
+    // that returns the rest of a short file is not followed by one that
+    // returns 0.
     auto* out = static_cast<char*>(destination);
     uint32_t delivered = 0;
-    while (delivered < count) {
-        const ssize_t got = read(Descriptor(file), out + delivered, count - delivered);
+    while (delivered < needed) {
+        const ssize_t got = read(Descriptor(file), out + delivered, capacity - delivered);
         if (got > 0) {
             delivered += static_cast<uint32_t>(got);
         } else if (got < 0 && errno == EINTR) {
@@ -103,26 +106,10 @@ uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {
     return delivered;
 }
 
-uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin) {
-    const int fd = Descriptor(file);
-    if (origin == SeekOrigin::Begin) {
-        if (distance < 0) {
-            return kBadPosition;
-        }
-        const off_t target = lseek(fd, distance, SEEK_SET);
-        return target < 0 ? kBadPosition : static_cast<uint32_t>(target);
-    }
-    // A relative move costs one call: lseek refuses a target before 0 by
-    // itself, and only a target past 32 bits needs the step taken back.
-    const off_t target = lseek(fd, distance, SEEK_CUR);
-    if (target < 0) {
-        return kBadPosition;
-    }
-    if (target > static_cast<off_t>(UINT32_MAX)) {
-        lseek(fd, target - distance, SEEK_SET);
-        return kBadPosition;
-    }
-    return static_cast<uint32_t>(target);
+bool FileMoveTo(FileHandle file, uint32_t position) {
+    // off_t is 64-bit (_FILE_OFFSET_BITS=64), so every 32-bit position is
+    // one lseek.
+    return position != kBadPosition && lseek(Descriptor(file), position, SEEK_SET) == static_cast<off_t>(position);
 }
 
 bool FileClose(FileHandle file) { return close(Descriptor(file)) == 0; }

@@ -1,5 +1,6 @@
-// The file layer on Windows: the four kernel calls, with the arguments the
-// module has always passed. Nothing here needs the C runtime or an SDK
+// The file layer on Windows: the four kernel calls. SetFilePointer gets no
+// high part, so every distance is a signed 32-bit value and every position
+// it reports fits in 32 bits. Nothing here needs the C runtime or an SDK
 // header (KernelApi.h declares what is used).
 #include "FileLayer.h"
 #include "KernelApi.h"
@@ -19,29 +20,34 @@ FileHandle FileOpen(const wchar_t* path) {
     return reinterpret_cast<FileHandle>(file);
 }
 
-uint32_t FileRead(FileHandle file, void* destination, uint32_t count) {
-    // ReadFile zeroes the count before it checks anything, so a failed read
-    // reports 0 bytes; its own result says nothing more.
+uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_t /*needed*/) {
+    // One ReadFile of the whole capacity: on a file it delivers everything
+    // up to the end of the file. It zeroes the count before it checks
+    // anything, so a failed read reports 0 bytes; its own result says
+    // nothing more.
     uint32_t delivered = 0;
-    ReadFile(Win32Handle(file), destination, count, &delivered, nullptr);
+    ReadFile(Win32Handle(file), destination, capacity, &delivered, nullptr);
     return delivered;
 }
 
-uint32_t FileSeek(FileHandle file, int32_t distance, SeekOrigin origin) {
-    // With no high part, Windows fails a target before the start of the
-    // file and one that does not fit in 32 bits. Wine moves to the latter
-    // and reports its low 32 bits; a forward move that lands below its own
-    // distance has done so, and is taken back so that it fails in place
-    // everywhere.
+bool FileMoveTo(FileHandle file, uint32_t position) {
+    // A FILE_BEGIN distance is signed, so a position past 2 GiB takes two
+    // moves: to 0x7FFFFFFF, then the rest with FILE_CURRENT. For 0xFFFFFFFF
+    // the rest, 0x80000000, is no signed distance, and it fails unmoved.
+    // Each answer is compared with the position asked for, not only with
+    // INVALID_SET_FILE_POINTER: a move that lands anywhere else (Wine moves
+    // to a target past 32 bits and reports its low part, where Windows
+    // fails) is no success either.
+    constexpr uint32_t kLargestDistance = 0x7FFFFFFFu;
     void* handle = Win32Handle(file);
-    const uint32_t method = origin == SeekOrigin::Begin ? kernel::kFileBegin : kernel::kFileCurrent;
-    const uint32_t position = SetFilePointer(handle, distance, nullptr, method);
-    if (method == kernel::kFileCurrent && distance > 0 && position != kernel::kInvalidSetFilePointer &&
-        position < static_cast<uint32_t>(distance)) {
-        SetFilePointer(handle, -distance, nullptr, kernel::kFileCurrent);
-        return kBadPosition;
+    if (position <= kLargestDistance) {
+        return SetFilePointer(handle, static_cast<int32_t>(position), nullptr, kernel::kFileBegin) == position;
     }
-    return position;
+    const uint32_t rest = position - kLargestDistance;
+    return rest <= kLargestDistance &&
+           SetFilePointer(handle, static_cast<int32_t>(kLargestDistance), nullptr, kernel::kFileBegin) ==
+               kLargestDistance &&
+           SetFilePointer(handle, static_cast<int32_t>(rest), nullptr, kernel::kFileCurrent) == position;
 }
 
 bool FileClose(FileHandle file) { return CloseHandle(Win32Handle(file)) != 0; }

@@ -39,7 +39,6 @@ constexpr uint32_t kFileAttributeNormal = 0x00000080u;     // FILE_ATTRIBUTE_NOR
 constexpr uint32_t kFileFlagSequentialScan = 0x08000000u;  // FILE_FLAG_SEQUENTIAL_SCAN
 constexpr uint32_t kFileBegin = 0;                         // FILE_BEGIN
 constexpr uint32_t kFileCurrent = 1;                       // FILE_CURRENT
-constexpr uint32_t kInvalidSetFilePointer = 0xFFFFFFFFu;   // INVALID_SET_FILE_POINTER
 
 }  // namespace kernel
 }  // namespace wavdecoder

@@ -27,8 +27,8 @@ bool CheckHeader(Cursor& cursor) {
 // Chunk header, 8 bytes, directly followed by the body:
 //   0  chunk id   4  body size, header excluded
 // Bodies of other chunks are skipped unread, with no pad byte after an odd
-// size: the next header starts at the byte right after the body, as the
-// files this module has always read were laid out.
+// size: the next header is read at the byte right after the body, and a pad
+// byte that a writer put after an odd body is read as its first byte.
 bool FindChunk(Cursor& cursor, uint32_t target, uint32_t* bodySize) {
     for (;;) {
         const Span header = cursor.Take(kChunkHeaderSize);

@@ -35,7 +35,7 @@ constexpr uint32_t kFormatRecordSize = 18;
 struct FormatChunk {
     FormatRecord record;
     uint32_t bodySize;    // as stated in the chunk header
-    uint32_t askedCount;  // bytes of the body read into the record
+    uint32_t askedCount;  // bytes of the body asked for, min(bodySize, 18); the file may hold fewer
 };
 
 // Where the sample bytes lie.

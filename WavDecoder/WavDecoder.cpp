@@ -30,6 +30,7 @@ using wavdecoder::Cursor;
 using wavdecoder::DataChunk;
 using wavdecoder::FileClose;
 using wavdecoder::FileHandle;
+using wavdecoder::FileMoveTo;
 using wavdecoder::FileOpen;
 using wavdecoder::FileRead;
 using wavdecoder::FormatChunk;
@@ -61,8 +62,9 @@ bool ZOLNDECODER_CALL ZOLNDecoder_OpenFile(const wchar_t* path) {
         FileClose(file);
         return false;
     }
-    // The properties are stored as soon as the format is accepted: a file
-    // without a data chunk still leaves them behind, as hosts have seen.
+    // The properties are stored as soon as the format is accepted, before
+    // the data chunk is looked for: after a file without one, the getters
+    // report that file's format while the current file, if any, stays.
     state.frequency = static_cast<int32_t>(format.record.sampleRate);
     state.bit = format.record.bitsPerSample;
     state.channel = static_cast<uint8_t>(format.record.channelCount & 0xFFu);
@@ -71,7 +73,7 @@ bool ZOLNDECODER_CALL ZOLNDecoder_OpenFile(const wchar_t* path) {
     // the file can be positioned at all: a FIFO, whose header the window
     // may well hold whole, never becomes the current file.
     DataChunk data{};
-    if (!wavdecoder::LocateData(cursor, format, &data) || !wavdecoder::SeekTo(file, data.offset)) {
+    if (!wavdecoder::LocateData(cursor, format, &data) || !FileMoveTo(file, data.offset)) {
         FileClose(file);
         return false;
     }
@@ -105,11 +107,11 @@ int32_t ZOLNDECODER_CALL ZOLNDecoder_Decode(void* buffer, int32_t length) {
     }
     // Every call starts again at the first sample byte. If the file cannot
     // be put there, nothing is delivered rather than bytes from elsewhere.
-    if (!wavdecoder::SeekTo(state.file, state.dataOffset)) {
+    if (!FileMoveTo(state.file, state.dataOffset)) {
         return 0;
     }
-    const int32_t count = length < state.dataSize ? length : state.dataSize;
-    return static_cast<int32_t>(FileRead(state.file, buffer, static_cast<uint32_t>(count)));
+    const auto count = static_cast<uint32_t>(length < state.dataSize ? length : state.dataSize);
+    return static_cast<int32_t>(FileRead(state.file, buffer, count, count));
 }
 
 int32_t ZOLNDECODER_CALL ZOLNDecoder_CloseFile(void) {

@@ -1,6 +1,7 @@
 // WavDecoder against the floor (the fewest system calls that could do the
 // job) and against libsndfile, on the same files in one run:
-//   - per-file cost of ZOLNDecoder_TestFile over many canonical files;
+//   - per-file cost of ZOLNDecoder_TestFile over many canonical files, of
+//     4,140 bytes and of 1,044 (shorter than the reader's window);
 //   - the same with a "LIST" chunk of growing size ahead of "fmt ";
 //   - ZOLNDecoder_TestFile on a file of 256 MiB of empty chunks (zeros) ahead
 //     of "fmt ", against one plain read of the whole file;
@@ -212,8 +213,8 @@ const FileSet& ProbedFiles(int64_t listSize) {
     return listSize == kNoList ? Files(kNoList, CanonicalCount(), 4096) : Files(listSize, SkipCount(), 4096);
 }
 
-void TestFileModule(benchmark::State& state, int64_t listSize) {
-    const FileSet& files = ProbedFiles(listSize);
+// ZOLNDecoder_TestFile on each of the files in turn.
+void TestEachFile(benchmark::State& state, const FileSet& files) {
     size_t next = 0;
     const int64_t calls = fileCalls;
     for (auto _ : state) {
@@ -227,8 +228,7 @@ void TestFileModule(benchmark::State& state, int64_t listSize) {
 }
 
 // The floor: what any reader must do to look at a canonical header.
-void TestFileFloor(benchmark::State& state) {
-    const FileSet& files = Files(kNoList, CanonicalCount(), 4096);
+void ReadEachHeader(benchmark::State& state, const FileSet& files) {
     size_t next = 0;
     char header[44];
     const int64_t calls = fileCalls;
@@ -255,6 +255,10 @@ void TestFileWindow(benchmark::State& state, size_t window) {
     }
 }
 
+void TestFileModule(benchmark::State& state, int64_t listSize) { TestEachFile(state, ProbedFiles(listSize)); }
+
+void TestFileFloor(benchmark::State& state) { ReadEachHeader(state, Files(kNoList, CanonicalCount(), 4096)); }
+
 void TestFileSndfile(benchmark::State& state, int64_t listSize) {
     const FileSet& files = ProbedFiles(listSize);
     size_t next = 0;
@@ -271,6 +275,16 @@ void TestFileSndfile(benchmark::State& state, int64_t listSize) {
     }
     CountCalls(state, calls);
 }
+
+// ---- Files shorter than the window ----------------------------------------
+
+// Canonical files of 1,044 bytes, shorter than the reader's window: the
+// first read returns the whole file and must be the only one.
+const FileSet& ShortFiles() { return Files(kNoList, CanonicalCount(), 1000); }
+
+void ShortFileModule(benchmark::State& state) { TestEachFile(state, ShortFiles()); }
+
+void ShortFileFloor(benchmark::State& state) { ReadEachHeader(state, ShortFiles()); }
 
 // ---- A walk over empty chunks ---------------------------------------------
 
@@ -501,6 +515,7 @@ public:
         ConsoleReporter::Finalize();
         printf("\nRatios (real time per iteration)\n");
         Ratio("TestFile, canonical", "TestFileModule", "TestFileFloor", "TestFileSndfile");
+        Ratio("TestFile, canonical, 1,044 bytes", "ShortFileModule", "ShortFileFloor", "");
         for (const auto& [name, time] : times_) {
             const std::string prefix = "SkipModule/";
             if (name.rfind(prefix, 0) == 0 && name != "SkipModule/0") {
@@ -590,6 +605,8 @@ int main(int argc, char** argv) {
         perFile(
             benchmark::RegisterBenchmark(("TestFileWindow/" + std::to_string(window)).c_str(), TestFileWindow, window));
     }
+    perFile(benchmark::RegisterBenchmark("ShortFileModule", ShortFileModule));
+    perFile(benchmark::RegisterBenchmark("ShortFileFloor", ShortFileFloor));
     const std::vector<int64_t> listSizes = options.quick
                                                ? std::vector<int64_t>{0, 1 << 20}
                                                : std::vector<int64_t>{0, 4 << 10, 1 << 20, 16 << 20, 64 << 20};
@@ -628,6 +645,7 @@ int main(int argc, char** argv) {
     // Every file is made before any case runs, and written back to disk, so
     // that no case shares its time with the writing of another's files.
     Files(kNoList, CanonicalCount(), 4096);
+    ShortFiles();
     for (const int64_t size : listSizes) {
         Files(size, SkipCount(), 4096);
     }

@@ -6,8 +6,22 @@
  * RIFF header, the chunk walk with no pad byte, format tag 1, a "data" chunk
  * after "fmt ", 32-bit positions) to name the first rule a file breaks, in
  * words and with the byte offset where it applies. It shares no code with
- * the module: the tests check that the two agree on every file, which is
+ * the module: the tests and the fuzzer check that the two agree, which is
  * worth something only because they were written apart.
+ *
+ * They answer apart, by design, only where a file is not one the walk
+ * should read as the module does:
+ *   - a FIFO or a device: the walk refuses it by stat and reads nothing
+ *     (reading could wait for a writer, and takes from a FIFO what its
+ *     reader would get), where ZOLNDecoder_TestFile reads what a writer has
+ *     already put there and may accept it. Neither opens it:
+ *     ZOLNDecoder_OpenFile needs a file it can position.
+ *   - on Windows, a file that another program holds open for writing: the
+ *     module refuses to share a file whose samples could change under the
+ *     host, so both calls answer false, where the walk, which opens it as
+ *     the C library does (sharing it with writers), reads it.
+ * On every other file `accepted` and `opens` are what ZOLNDecoder_TestFile
+ * and ZOLNDecoder_OpenFile answer.
  */
 #ifndef WAVINFO_WAVWALK_H
 #define WAVINFO_WAVWALK_H
@@ -46,8 +60,8 @@ typedef struct WalkChunk {
 typedef void (*WalkVisitor)(void* context, const WalkChunk* chunk);
 
 typedef struct WalkVerdict {
-    int accepted; /* what ZOLNDecoder_TestFile answers */
-    int opens;    /* what ZOLNDecoder_OpenFile answers */
+    int accepted; /* what ZOLNDecoder_TestFile answers, but for the files above */
+    int opens;    /* what ZOLNDecoder_OpenFile answers, but for the files above */
     /* The first rule the file breaks, for a file that does not open;
      * empty otherwise. */
     char reason[400];

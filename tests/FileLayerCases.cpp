@@ -1,24 +1,55 @@
 // The file layer's promises to the reader, checked on each platform's own
 // layer: the same results whether they come from the Windows kernel or from
-// the POSIX calls beneath it.
+// the POSIX calls beneath it. On POSIX, a read() that this program puts in
+// front of the C library's also shows what no regular file does: a read
+// that a signal interrupts (EINTR) or that delivers fewer bytes than asked
+// before the end.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <string>
 
 #include "FileLayer.h"
 #include "support/TestPlatform.h"
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> interruptionsLeft{0};  // reads to fail with EINTR first
+std::atomic<size_t> largestRead{0};     // 0: reads as asked
+std::atomic<int> readCalls{0};
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
+    ++readCalls;
+    if (interruptionsLeft > 0) {
+        --interruptionsLeft;
+        errno = EINTR;
+        return -1;
+    }
+    const size_t largest = largestRead;
+    return real(fd, buffer, largest != 0 && count > largest ? largest : count);
+}
+#endif
+
 namespace {
 
 using testsupport::Wide;
 using wavdecoder::FileClose;
 using wavdecoder::FileHandle;
+using wavdecoder::FileMoveTo;
 using wavdecoder::FileOpen;
 using wavdecoder::FileRead;
-using wavdecoder::FileSeek;
 using wavdecoder::kBadPosition;
 using wavdecoder::kNoFile;
-using wavdecoder::SeekOrigin;
 
 class FileLayer : public ::testing::Test {
 protected:
@@ -35,10 +66,12 @@ protected:
         testsupport::RemoveTree(dir_);
     }
     std::string Path(const std::string& name) const { return testsupport::Join(dir_, name); }
-    uint32_t Position() const { return FileSeek(file_, 0, SeekOrigin::Current); }
-    std::string Read(uint32_t count) const {
-        std::string out(count, '\0');
-        out.resize(FileRead(file_, out.data(), count));
+    // Up to `capacity` bytes, of which at least `needed` unless the file ends.
+    std::string Read(uint32_t capacity, uint32_t needed) const { return ReadFrom(file_, capacity, needed); }
+    std::string Read(uint32_t count) const { return Read(count, count); }
+    static std::string ReadFrom(FileHandle file, uint32_t capacity, uint32_t needed) {
+        std::string out(capacity, '\0');
+        out.resize(FileRead(file, out.data(), capacity, needed));
         return out;
     }
 
@@ -55,48 +88,112 @@ TEST_F(FileLayer, MissingFilesDoNotOpenAndFoldersReadNothing) {
 #else
     // POSIX opens a folder read-only; its first read fails and reports 0.
     ASSERT_NE(folder, kNoFile);
-    char bytes[12] = {};
-    EXPECT_EQ(FileRead(folder, bytes, sizeof bytes), 0u);
+    EXPECT_EQ(ReadFrom(folder, 12, 12), "");
     EXPECT_TRUE(FileClose(folder));
 #endif
 }
 
 TEST_F(FileLayer, ReadsAdvanceAndStopAtTheEnd) {
-    EXPECT_EQ(Position(), 0u);
     EXPECT_EQ(Read(4), "0123");
-    EXPECT_EQ(Position(), 4u) << "a move of 0 reports the position";
-    EXPECT_EQ(Position(), 4u) << "and leaves it where it was";
     EXPECT_EQ(Read(100), "456789") << "short at the end of the file";
     EXPECT_EQ(Read(1), "") << "nothing at the end";
 }
 
-TEST_F(FileLayer, MovesPastTheEndSucceedAndReadNothing) {
-    EXPECT_EQ(FileSeek(file_, 100, SeekOrigin::Current), 100u);
-    EXPECT_EQ(Read(4), "");
-    EXPECT_EQ(FileSeek(file_, 3, SeekOrigin::Begin), 3u);
-    EXPECT_EQ(Read(2), "34");
+// A caller that needs fewer bytes than it has room for gets at least those,
+// and never more than the room.
+TEST_F(FileLayer, ReadsDeliverWhatIsNeededWithinTheRoom) {
+    const std::string first = Read(6, 2);
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_LE(first.size(), 6u);
+    EXPECT_EQ(first, std::string("012345").substr(0, first.size()));
+    EXPECT_EQ(Read(2), std::string("0123456789").substr(first.size(), 2)) << "the position advanced by the count";
 }
 
-TEST_F(FileLayer, MovesOutsideThirtyTwoBitsFailInPlace) {
-    ASSERT_EQ(FileSeek(file_, 5, SeekOrigin::Begin), 5u);
-    EXPECT_EQ(FileSeek(file_, -6, SeekOrigin::Current), kBadPosition) << "before the start";
-    EXPECT_EQ(FileSeek(file_, -1, SeekOrigin::Begin), kBadPosition);
-    EXPECT_EQ(Position(), 5u);
+TEST_F(FileLayer, MovesAreToAbsolutePositions) {
+    ASSERT_TRUE(FileMoveTo(file_, 7));
+    EXPECT_EQ(Read(2), "78");
+    ASSERT_TRUE(FileMoveTo(file_, 3)) << "backwards";
+    EXPECT_EQ(Read(2), "34");
+    ASSERT_TRUE(FileMoveTo(file_, 0));
+    EXPECT_EQ(Read(1), "0");
+    EXPECT_TRUE(FileMoveTo(file_, 100)) << "past the end";
+    EXPECT_EQ(Read(4), "");
+}
 
-    ASSERT_EQ(FileSeek(file_, 0x7FFFFFFF, SeekOrigin::Begin), 0x7FFFFFFFu);
-    ASSERT_EQ(FileSeek(file_, 0x7FFFFFFF, SeekOrigin::Current), 0xFFFFFFFEu);
-    EXPECT_EQ(FileSeek(file_, 2, SeekOrigin::Current), kBadPosition) << "past 32 bits";
-    EXPECT_EQ(Position(), 0xFFFFFFFEu);
-    EXPECT_EQ(FileSeek(file_, -0x7FFFFFFF, SeekOrigin::Current), 0x7FFFFFFFu);
+// A sparse file of 4 GiB with marks on both sides of 2 GiB and just below
+// 0xFFFFFFFF: a position past 2 GiB is reached exactly, and the one that no
+// move can report fails.
+TEST_F(FileLayer, MovesReachEveryThirtyTwoBitPosition) {
+    const std::string big = Path("big");
+    testsupport::WriteFile(big, {{0x7FFFFFFEu, "abcd"}, {0xFFFFFFFAu, "wxyz"}}, 0x100000000ull);
+    const FileHandle file = FileOpen(Wide(big).c_str());
+    ASSERT_NE(file, kNoFile);
+    struct Mark {
+        uint32_t position;
+        const char* bytes;
+    };
+    for (const Mark mark : {Mark{0x7FFFFFFFu, "bcd"}, Mark{0x80000000u, "cd"}, Mark{0xFFFFFFFBu, "xyz"},
+                            Mark{0x7FFFFFFEu, "abcd"}, Mark{0xFFFFFFFAu, "wxyz"}}) {
+        SCOPED_TRACE(mark.position);
+        ASSERT_TRUE(FileMoveTo(file, mark.position));
+        EXPECT_EQ(ReadFrom(file, 4, 4), std::string(mark.bytes).append(4 - strlen(mark.bytes), '\0'));
+    }
+    EXPECT_FALSE(FileMoveTo(file, kBadPosition));
+    EXPECT_TRUE(FileClose(file));
 }
 
 TEST_F(FileLayer, ClosingTwiceFails) {
     EXPECT_TRUE(FileClose(file_));
     EXPECT_FALSE(FileClose(file_));
     file_ = kNoFile;
-    char buffer[4] = {};
-    EXPECT_EQ(FileRead(kNoFile, buffer, sizeof buffer), 0u);
-    EXPECT_EQ(FileSeek(kNoFile, 0, SeekOrigin::Current), kBadPosition);
+    EXPECT_EQ(ReadFrom(kNoFile, 4, 4), "");
+    EXPECT_FALSE(FileMoveTo(kNoFile, 0));
 }
+
+#ifndef _WIN32
+// Sets what the injected read() does for one test, and counts its calls.
+class InjectedReads {
+public:
+    InjectedReads(int interruptions, size_t largest) {
+        interruptionsLeft = interruptions;
+        largestRead = largest;
+        readCalls = 0;
+    }
+    InjectedReads(const InjectedReads&) = delete;
+    InjectedReads& operator=(const InjectedReads&) = delete;
+    ~InjectedReads() {
+        interruptionsLeft = 0;
+        largestRead = 0;
+    }
+    static int Calls() { return readCalls; }
+};
+
+TEST_F(FileLayer, InterruptedReadsAreTakenUpAgain) {
+    const InjectedReads reads(3, 0);
+    EXPECT_EQ(Read(8), "01234567");
+    EXPECT_EQ(interruptionsLeft, 0);
+}
+
+TEST_F(FileLayer, ShortReadsAreContinuedToTheNeededCount) {
+    const InjectedReads reads(0, 3);
+    EXPECT_EQ(Read(8), "01234567");
+    EXPECT_EQ(Read(8), "89") << "and to the end of the file, no further";
+    EXPECT_EQ(Read(8, 4), "") << "nothing after the end";
+}
+
+TEST_F(FileLayer, ShortReadsStopOnceTheNeededBytesAreThere) {
+    const InjectedReads reads(0, 3);
+    EXPECT_EQ(Read(8, 4), "012345") << "two reads of 3 bytes";
+    EXPECT_EQ(InjectedReads::Calls(), 2);
+}
+
+// The whole of a file shorter than the room, but not than what is needed,
+// in one read: none follows to find the end of the file.
+TEST_F(FileLayer, AFileShorterThanTheRoomCostsOneRead) {
+    const InjectedReads reads(0, 0);
+    EXPECT_EQ(Read(2048, 8), "0123456789");
+    EXPECT_EQ(InjectedReads::Calls(), 1);
+}
+#endif
 
 }  // namespace

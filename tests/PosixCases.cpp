@@ -9,6 +9,7 @@
 #include <future>
 #include <string>
 
+#include "Cursor.h"
 #include "support/DecoderTest.h"
 
 namespace {
@@ -68,10 +69,29 @@ TEST_F(DecoderTest, FilledFifoNeverOpens) {
     close(writer);
 }
 
+// The FIFO row of the walk's differences: TestFile reads the header a
+// writer has put there and accepts it, the walk refuses the FIFO by stat,
+// and neither opens it. The FIFO holds two copies of a file one window
+// long, one for each call that reads. Under a watchdog, in case a read
+// waits.
+TEST_F(DecoderTest, FilledFifoIsTestedButNotWalked) {
+    const std::string fifo = PathOf("walked.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string wav = Canonical(1, 8000, 8, Samples(wavdecoder::kWindowSize - 44)).Bytes();
+    ASSERT_EQ(wav.size(), wavdecoder::kWindowSize);
+    for (int copy = 0; copy < 2; ++copy) {
+        ASSERT_EQ(write(writer, wav.data(), wav.size()), static_cast<ssize_t>(wav.size()));
+    }
+    testsupport::Promptly("the calls on a filled FIFO",
+                          [&] { EXPECT_TRUE(ExpectWalkAgrees(fifo, WalkDifference::NotRegularFile).accepted); });
+    close(writer);
+}
+
 TEST_F(DecoderTest, DevicesAreRefused) {
-    for (const wchar_t* device : {L"/dev/zero", L"/dev/null"}) {
-        EXPECT_FALSE(Api().TestFile(device));
-        EXPECT_FALSE(Api().OpenFile(device));
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        EXPECT_FALSE(ExpectWalkAgrees(device, WalkDifference::NotRegularFile).accepted) << device;
     }
 }
 

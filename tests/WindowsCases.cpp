@@ -1,4 +1,5 @@
-// What only Windows shows: the share mode of the current file.
+// What only Windows shows: the share mode of the current file, and of a
+// file that a writer holds open.
 #include <windows.h>
 
 #include "support/DecoderTest.h"
@@ -34,6 +35,19 @@ TEST_F(DecoderTest, CurrentFileIsSharedWithReadersOnly) {
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(afterClose, INVALID_HANDLE_VALUE) << "closed for good";
     CloseHandle(afterClose);
+}
+
+// The writer row of the walk's differences: while another program holds the
+// file open for writing, the module refuses it (it would not share it with a
+// writer), where wavinfo's walk reads it.
+TEST_F(DecoderTest, FileHeldByAWriterIsRefusedButWalked) {
+    const std::wstring path = Write("held.wav", Canonical(1, 8000, 8, Samples(8)));
+    const HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ExpectWalkAgrees(PathOf("held.wav"), WalkDifference::HeldByWriter);
+    CloseHandle(writer);
+    ExpectWalkAgrees(PathOf("held.wav"));
 }
 
 }  // namespace

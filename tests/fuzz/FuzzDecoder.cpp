@@ -1,9 +1,9 @@
 // libFuzzer target: each input becomes a file, and the module is driven
 // through the calls a host makes on it. What a host relies on is checked
-// against a small model of the format that works in 64-bit positions, so
-// that the module's 32-bit arithmetic is judged by arithmetic that cannot
-// wrap:
-//   - ZOLNDecoder_TestFile and ZOLNDecoder_OpenFile answer as the model does;
+// against wavinfo's walk of the same file (host/WavWalk.c), written apart
+// from the module with the C library and 64-bit positions, so that the
+// module's 32-bit arithmetic is judged by arithmetic that cannot wrap:
+//   - ZOLNDecoder_TestFile and ZOLNDecoder_OpenFile answer as the walk does;
 //   - the properties are those of the last accepted format, the sample
 //     length is never negative;
 //   - ZOLNDecoder_Decode writes at most `length` bytes into a heap buffer of
@@ -22,16 +22,17 @@
 #include <string>
 
 #include "WavDecoder.h"
+#include "WavWalk.h"
 #include "support/TestPlatform.h"
 #include "support/WavBuilder.h"
 
 namespace {
 
-constexpr uint64_t kPositionLimit = 0xFFFFFFFFu;  // positions are 32-bit
 constexpr uint32_t kDataSizeLimit = 0x7FFFFFFFu;  // what dataSize saturates at
 constexpr int32_t kLargestBuffer = 1 << 20;
 
-struct Model {
+// What the module must answer on a file, from wavinfo's walk of it.
+struct Expected {
     bool accepted = false;  // the format chunk says PCM
     bool opens = false;     // ... and a data chunk follows it
     int32_t frequency = 0;
@@ -40,66 +41,6 @@ struct Model {
     uint64_t dataOffset = 0;
     uint32_t dataSize = 0;
 };
-
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-// The chunk walk: on success `position` is the body's first byte.
-bool Walk(const uint8_t* data, size_t size, const char* id, uint64_t& position, uint32_t& bodySize) {
-    for (;;) {
-        if (position + 8 > size) {
-            return false;
-        }
-        const bool match = memcmp(data + position, id, 4) == 0;
-        bodySize = Le32(data + position + 4);
-        position += 8;
-        if (match) {
-            return true;
-        }
-        position += bodySize;
-        if (position > kPositionLimit) {
-            return false;
-        }
-    }
-}
-
-Model Expect(const uint8_t* data, size_t size) {
-    Model model;
-    if (size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0) {
-        return model;
-    }
-    uint64_t position = 12;
-    uint32_t formatSize = 0;
-    if (!Walk(data, size, "fmt ", position, formatSize)) {
-        return model;
-    }
-    uint8_t record[18] = {};
-    const uint32_t asked = std::min<uint32_t>(formatSize, sizeof record);
-    const size_t got = std::min<uint64_t>(asked, size - position);
-    memcpy(record, data + position, got);
-    position += got;
-    model.accepted = Le16(record) == 1;
-    if (!model.accepted) {
-        return model;
-    }
-    model.channel = record[2];
-    model.frequency = static_cast<int32_t>(Le32(record + 4));
-    model.bit = Le16(record + 14);
-
-    position += formatSize - asked;
-    uint32_t dataSize = 0;
-    if (position > kPositionLimit || !Walk(data, size, "data", position, dataSize)) {
-        return model;
-    }
-    model.opens = true;
-    model.dataOffset = position;
-    model.dataSize = std::min(dataSize, kDataSizeLimit);
-    return model;
-}
 
 // A leaked descriptor takes the lowest free number, so the first 64 show it.
 int OpenDescriptors() {
@@ -119,6 +60,21 @@ void Check(bool ok, const char* what) {
     if (!ok) {
         Fail(what);
     }
+}
+
+Expected Expect(const std::string& path) {
+    WalkVerdict walk;
+    WalkFile(path.c_str(), &walk, nullptr, nullptr);
+    Check((walk.reason[0] != '\0') == (walk.opens == 0), "the walk gives a reason exactly where it refuses");
+    Expected expected;
+    expected.accepted = walk.accepted != 0;
+    expected.opens = walk.opens != 0;
+    expected.frequency = static_cast<int32_t>(walk.format.sampleRate);
+    expected.bit = walk.format.bitsPerSample;
+    expected.channel = static_cast<uint8_t>(walk.format.channelCount & 0xFFu);
+    expected.dataOffset = walk.dataOffset;
+    expected.dataSize = std::min(walk.dataSize, kDataSizeLimit);
+    return expected;
 }
 
 struct Files {
@@ -146,20 +102,20 @@ void WriteInput(const Files& files, const uint8_t* data, size_t size) {
 }
 
 // Decode into a buffer of exactly `length` bytes and compare with the file.
-void CheckDecode(const Model& model, const uint8_t* data, size_t size, int32_t length) {
+void CheckDecode(const Expected& verdict, const uint8_t* data, size_t size, int32_t length) {
     uint8_t* buffer = static_cast<uint8_t*>(malloc(static_cast<size_t>(length) + (length == 0)));
     const int32_t got = ZOLNDecoder_Decode(buffer, length);
-    const uint64_t available = model.dataOffset < size ? size - model.dataOffset : 0;
-    const uint64_t expected = std::min<uint64_t>({static_cast<uint64_t>(length), model.dataSize, available});
+    const uint64_t available = verdict.dataOffset < size ? size - verdict.dataOffset : 0;
+    const uint64_t expected = std::min<uint64_t>({static_cast<uint64_t>(length), verdict.dataSize, available});
     Check(got >= 0 && got <= length, "Decode returned more than length");
     Check(static_cast<uint64_t>(got) == expected, "Decode delivered another count than the file holds");
-    Check(memcmp(buffer, data + model.dataOffset, static_cast<size_t>(got)) == 0,
+    Check(memcmp(buffer, data + verdict.dataOffset, static_cast<size_t>(got)) == 0,
           "Decode delivered bytes other than the file's samples");
     free(buffer);
 }
 
 // The properties of the last accepted format outlive failed opens and closes.
-Model last;
+Expected last;
 
 }  // namespace
 
@@ -167,28 +123,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Files& files = TheFiles();
     WriteInput(files, data, size);
     const int descriptors = OpenDescriptors();
-    const Model model = Expect(data, size);
-    if (model.accepted) {
-        last = model;
+    const Expected verdict = Expect(files.inputPath);
+    if (verdict.accepted) {
+        last = verdict;
     }
 
-    Check(ZOLNDecoder_TestFile(files.input.c_str()) == model.accepted, "TestFile disagrees");
-    Check(ZOLNDecoder_OpenFile(files.input.c_str()) == model.opens, "OpenFile disagrees");
+    Check(ZOLNDecoder_TestFile(files.input.c_str()) == verdict.accepted, "TestFile disagrees");
+    Check(ZOLNDecoder_OpenFile(files.input.c_str()) == verdict.opens, "OpenFile disagrees");
     Check(ZOLNDecoder_GetFrequency() == last.frequency, "frequency");
     Check(ZOLNDecoder_GetBit() == last.bit, "bit");
     Check(ZOLNDecoder_GetChannel() == last.channel, "channel");
     const int32_t frames = ZOLNDecoder_GetSampleLength();
     Check(frames >= 0, "negative sample length");
 
-    if (model.opens) {
-        const int32_t frameSize = model.channel * ((model.bit + 7) / 8);
-        Check(frames == (frameSize == 0 ? 0 : static_cast<int32_t>(model.dataSize) / frameSize), "frame count");
-        const int32_t whole = static_cast<int32_t>(std::min<uint32_t>(model.dataSize, kLargestBuffer));
+    if (verdict.opens) {
+        const int32_t frameSize = verdict.channel * ((verdict.bit + 7) / 8);
+        Check(frames == (frameSize == 0 ? 0 : static_cast<int32_t>(verdict.dataSize) / frameSize), "frame count");
+        const int32_t whole = static_cast<int32_t>(std::min<uint32_t>(verdict.dataSize, kLargestBuffer));
         for (const int32_t length : {0, 1, whole, whole + 1, whole + 4096}) {
-            CheckDecode(model, data, size, length);
+            CheckDecode(verdict, data, size, length);
         }
         Check(ZOLNDecoder_TestFile(files.other.c_str()), "the other file");
-        CheckDecode(model, data, size, whole);
+        CheckDecode(verdict, data, size, whole);
         Check(ZOLNDecoder_CloseFile() != 0, "CloseFile with a file current");
     } else {
         uint8_t untouched[16] = {};

@@ -75,14 +75,26 @@ protected:
         return buffer;
     }
 
+    // The files on which wavinfo's walk and the module answer apart by
+    // design, as WavWalk.h lists them.
+    enum class WalkDifference {
+        None,
+        NotRegularFile,  // a FIFO or a device: the walk reads nothing of it
+        HeldByWriter,    // Windows: the module refuses a file a writer holds open
+    };
+    struct ModuleAnswers {
+        bool accepted;  // ZOLNDecoder_TestFile
+        bool opens;     // ZOLNDecoder_OpenFile
+    };
+
     // wavinfo's own walk of the file (host/WavWalk.c) against the module's
-    // answers: it names a reason exactly where the module refuses the file.
-    void ExpectWalkAgrees(const std::string& path) const {
+    // answers: it names a reason exactly where it refuses the file, and it
+    // refuses exactly where the module does, but for `difference`.
+    ModuleAnswers ExpectWalkAgrees(const std::string& path, WalkDifference difference = WalkDifference::None) const {
         SCOPED_TRACE("wavinfo's walk of " + path);
         const std::wstring wide = Wide(path);
-        const bool accepted = Api().TestFile(wide.c_str());
-        const bool opens = Api().OpenFile(wide.c_str());
-        if (opens) {
+        const ModuleAnswers module = {Api().TestFile(wide.c_str()), Api().OpenFile(wide.c_str())};
+        if (module.opens) {
             EXPECT_NE(Api().CloseFile(), 0);
         }
         WalkVerdict walk;
@@ -91,9 +103,24 @@ protected:
 #else
         WalkFile(path.c_str(), &walk, nullptr, nullptr);
 #endif
-        EXPECT_EQ(walk.accepted != 0, accepted) << walk.reason;
-        EXPECT_EQ(walk.opens != 0, opens) << walk.reason;
-        EXPECT_EQ(walk.reason[0] != '\0', !opens) << "reason: " << walk.reason;
+        EXPECT_EQ(walk.reason[0] != '\0', walk.opens == 0) << "reason: " << walk.reason;
+        switch (difference) {
+            case WalkDifference::None:
+                EXPECT_EQ(walk.accepted != 0, module.accepted) << walk.reason;
+                EXPECT_EQ(walk.opens != 0, module.opens) << walk.reason;
+                break;
+            case WalkDifference::NotRegularFile:
+                EXPECT_FALSE(module.opens);
+                EXPECT_EQ(walk.accepted, 0);
+                EXPECT_EQ(walk.opens, 0);
+                break;
+            case WalkDifference::HeldByWriter:
+                EXPECT_FALSE(module.accepted);
+                EXPECT_FALSE(module.opens);
+                EXPECT_NE(walk.opens, 0) << walk.reason;
+                break;
+        }
+        return module;
     }
 
     // A case that shows a host's duty (closing before it opens anew) leaves
