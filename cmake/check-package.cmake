@@ -2,6 +2,7 @@
 # files a user is told it holds (README, "Packages"):
 #   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DVERSION=<x.y.z> -P check-package.cmake
 # and that the Windows zip's USAGE.txt has Windows' line endings.
+cmake_minimum_required(VERSION 3.25)  # quoted arguments are strings, not variable names
 set(linux
     bin/wavinfo
     include/WavDecoder.h
