@@ -44,3 +44,5 @@ if(NOT failed OR NOT errors MATCHES "${refused_name}")
                         "wanted a nonzero exit and a message that names ${refused_name}")
 endif()
 message(STATUS "on a refused file: ${errors}")
+# Kept for a look when the example fails; gone when it passes.
+file(REMOVE_RECURSE ${WORK})
