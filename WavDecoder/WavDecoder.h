@@ -6,12 +6,18 @@
  * bytes copied into a buffer of its own in one call, and closes it:
  *
  *     if (ZOLNDecoder_OpenFile(path)) {
- *         int32_t frames = ZOLNDecoder_GetSampleLength();
- *         int32_t bytes = frames * ZOLNDecoder_GetChannel()
+ *         int64_t bytes = (int64_t)ZOLNDecoder_GetSampleLength()
+ *                       * ZOLNDecoder_GetChannel()
  *                       * ((ZOLNDecoder_GetBit() + 7) / 8);
- *         ... allocate bytes, then ZOLNDecoder_Decode(buffer, bytes) ...
+ *         if (bytes > file_size) bytes = file_size;
+ *         ... allocate bytes, then ZOLNDecoder_Decode(buffer, (int32_t)bytes) ...
  *         ZOLNDecoder_CloseFile();
  *     }
+ *
+ * The buffer is every whole frame, but never more than the file's size
+ * (file_size, from stat or GetFileAttributesExW): a streaming writer leaves
+ * 0xFFFFFFFF as the data size, and the module then reports 2 GiB of
+ * samples for a file of a few kilobytes.
  *
  * Sample bytes are delivered exactly as the file stores them (little-endian,
  * frames interleaved); nothing is converted. Failure is only ever a false or

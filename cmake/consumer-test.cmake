@@ -6,6 +6,13 @@
 #   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler> -P consumer-test.cmake
 #   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DWORK=<dir> -DEXAMPLE=<wav> -P consumer-test.cmake
 #         (the Runtime component alone, as a host ships it: wavinfo runs)
+# and against the Windows zip as a host developer unpacks it (in <dir>/zip):
+#   cmake -DSTEP=unpack   -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -P consumer-test.cmake
+#   cmake -DSTEP=link-gnu -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<mingw-w64 gcc>
+#         -DEMULATOR=<wine> -P consumer-test.cmake
+#   cmake -DSTEP=link-msvc -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DMACHINE=x86|x64
+#         -DCLANG_CL=<clang-cl> -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> -DEMULATOR=<wine> -P consumer-test.cmake
+#         (a host with no C runtime, linked by lld-link at its defaults, /SAFESEH on x86)
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -55,6 +62,55 @@ elseif(STEP STREQUAL "runtime")
     run_checked(output ${runtime}/bin/wavinfo ${EXAMPLE})
     set(expected "sample rate  22050 Hz")
     expect_report()
+elseif(STEP STREQUAL "unpack")
+    file(REMOVE_RECURSE ${WORK})
+    run_checked(output cpack --config ${CPACK_CONFIG} -B ${WORK}/cpack)
+    file(GLOB archive ${WORK}/cpack/*.zip)
+    file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/unpacked)
+    file(GLOB top ${WORK}/unpacked/WavDecoder-*)
+    file(RENAME ${top} ${WORK}/zip)
+elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
+    set(zip ${WORK}/zip)
+    set(build ${WORK}/${STEP})
+    file(REMOVE_RECURSE ${build})
+    file(COPY ${zip}/bin/WavDecoder.dll DESTINATION ${build})
+    if(STEP STREQUAL "link-gnu")
+        # mingw-w64's gcc and GNU ld, with the program's C runtime linked in.
+        set(program ${build}/consumer.exe)
+        run_checked(output ${CC} -std=c99 -Wall -Wextra -Werror -I${zip}/include
+                    ${SOURCE_DIR}/tests/consumer/consumer.c ${zip}/lib/WavDecoder.lib -static -o ${program})
+    else()
+        # clang-cl and lld-link: no C runtime here, so the host calls
+        # KERNEL32 alone, through an import library of the functions it
+        # calls. lld-link takes /SAFESEH by default on x86; it is named so
+        # that the link fails if any input lacks the SEH marker.
+        set(program ${build}/bare-host.exe)
+        file(READ ${SOURCE_DIR}/tests/consumer/kernel32.def kernel_exports)
+        if(MACHINE STREQUAL "x86")
+            set(target i686-pc-windows-msvc)
+            set(dlltool_machine i386)
+            set(seh /SAFESEH)
+        else()
+            set(target x86_64-pc-windows-msvc)
+            set(dlltool_machine i386:x86-64)
+            set(seh)
+            string(REGEX REPLACE "@[0-9]+" "" kernel_exports "${kernel_exports}")
+        endif()
+        file(WRITE ${build}/kernel32.def "${kernel_exports}")
+        run_checked(output ${DLLTOOL} -m ${dlltool_machine} -k -d ${build}/kernel32.def -l ${build}/kernel32.lib)
+        # "--" before the source: clang-cl reads a leading "/" as an option.
+        run_checked(output ${CLANG_CL} --target=${target} /nologo /W4 /WX /O1 /GS- /Zl /clang:-ffreestanding
+                    /c -I${zip}/include /Fo${build}/bare-host.obj -- ${SOURCE_DIR}/tests/consumer/bare-host.c)
+        run_checked(output ${LLD_LINK} /nologo /MACHINE:${MACHINE} ${seh} /SUBSYSTEM:CONSOLE /ENTRY:HostMain
+                    /NODEFAULTLIB ${build}/bare-host.obj ${zip}/lib/WavDecoder.lib ${build}/kernel32.lib
+                    /OUT:${program})
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${program} ${EXAMPLE} WORKING_DIRECTORY ${build}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(failed)
+        message(FATAL_ERROR "${program} failed (${failed}):\n${output}${errors}")
+    endif()
+    expect_report()
 else()
-    message(FATAL_ERROR "STEP must be install, cmake, pkg-config or runtime")
+    message(FATAL_ERROR "STEP must be install, cmake, pkg-config, runtime, unpack, link-gnu or link-msvc")
 endif()

@@ -402,7 +402,7 @@ TEST_F(DecoderTest, UnopenablePathsLeaveTheCurrentFile) {
 }
 
 TEST_F(DecoderTest, FailedOpenAfterTheFormatKeepsItsPropertiesOnly) {
-    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(5)));
+    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(12)));
     const std::wstring noData = Write("nodata.wav", WavBuilder().Chunk("fmt ", Fmt(1, 2, 96000, 24)));
     ASSERT_TRUE(Api().OpenFile(current.c_str()));
     EXPECT_FALSE(Api().OpenFile(noData.c_str()));
@@ -410,7 +410,8 @@ TEST_F(DecoderTest, FailedOpenAfterTheFormatKeepsItsPropertiesOnly) {
     EXPECT_EQ(Api().GetFrequency(), 96000);
     EXPECT_EQ(Api().GetBit(), 24);
     EXPECT_EQ(Api().GetChannel(), 2);
-    EXPECT_EQ(DecodeAll(64), Samples(5)) << "the earlier file is still current";
+    EXPECT_EQ(Api().GetSampleLength(), 2) << "the current file's 12 bytes in the new file's 6-byte frames";
+    EXPECT_EQ(DecodeAll(64), Samples(12)) << "the earlier file is still current";
     EXPECT_NE(Api().CloseFile(), 0);
 }
 
