@@ -1,24 +1,28 @@
 # Makes the build's package with cpack and checks that it holds exactly the
 # files a user is told it holds (README, "Packages"):
-#   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DVERSION=<x.y.z> -P check-package.cmake
-# and that the Windows zip's USAGE.txt has Windows' line endings.
+#   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
+#         -P check-package.cmake
+# HOST: whether the build made wavinfo (the clang-cl builds, with no C
+# runtime, make the DLL alone). Also checks the package's name against the
+# version, and that the Windows zip's USAGE.txt has Windows' line endings.
 cmake_minimum_required(VERSION 3.25)  # quoted arguments are strings, not variable names
 set(linux
-    bin/wavinfo
     include/WavDecoder.h
     lib/libWavDecoder.so lib/libWavDecoder.so.1 lib/libWavDecoder.so.${VERSION}
     lib/cmake/WavDecoder/WavDecoderConfig.cmake lib/cmake/WavDecoder/WavDecoderConfigVersion.cmake
     lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
     lib/pkgconfig/wavdecoder.pc
     share/doc/WavDecoder/LICENSE share/doc/WavDecoder/USAGE.txt)
+set(wavinfo_linux bin/wavinfo)
 set(windows
     LICENSE USAGE.txt
-    bin/WavDecoder.dll bin/wavinfo.exe
+    bin/WavDecoder.dll
     include/WavDecoder.h
     lib/WavDecoder.def lib/WavDecoder.lib
     lib/cmake/WavDecoder/WavDecoderConfig.cmake lib/cmake/WavDecoder/WavDecoderConfigVersion.cmake
     lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
     lib/pkgconfig/wavdecoder.pc)
+set(wavinfo_windows bin/wavinfo.exe)
 
 file(REMOVE_RECURSE ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
@@ -28,7 +32,7 @@ if(NOT archive)
     message(FATAL_ERROR "cpack made no package:\n${output}")
 endif()
 get_filename_component(archive_name ${archive} NAME)
-if(NOT archive_name MATCHES "^WavDecoder-${VERSION}-(windows-x86|windows-x64|linux-[^.]+)\\.(zip|tar\\.gz)$")
+if(NOT archive_name MATCHES "^WavDecoder-${VERSION}-(windows-x86|windows-x64|windows-arm64|linux-[^.]+)\\.(zip|tar\\.gz)$")
     message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION}")
 endif()
 file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/unpacked)
@@ -36,6 +40,9 @@ file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK}/unpacked ${WORK}
 list(TRANSFORM found REPLACE "^WavDecoder-[^/]*/" "")  # the package's own top folder
 list(SORT found)
 set(wanted ${${PLATFORM}})
+if(HOST)
+    list(APPEND wanted ${wavinfo_${PLATFORM}})
+endif()
 list(SORT wanted)
 if(NOT found STREQUAL wanted)
     message(FATAL_ERROR "${archive} holds:\n  ${found}\nwanted:\n  ${wanted}")

@@ -3,8 +3,9 @@
 #   cmake -DSTEP=install  -DBUILD_DIR=<build> -DWORK=<dir> -P consumer-test.cmake
 #   cmake -DSTEP=cmake    -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav>
 #         [-DTOOLCHAIN=<file> -DEMULATOR=<wine>] -P consumer-test.cmake
-#   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler> -P consumer-test.cmake
-#   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DWORK=<dir> -DEXAMPLE=<wav> -P consumer-test.cmake
+#   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler>
+#         [-DEMULATOR=<qemu>] -P consumer-test.cmake
+#   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DWORK=<dir> -DEXAMPLE=<wav> [-DEMULATOR=<qemu>] -P consumer-test.cmake
 #         (the Runtime component alone, as a host ships it: wavinfo runs)
 # and against the Windows zip as a host developer unpacks it (in <dir>/zip):
 #   cmake -DSTEP=unpack   -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -P consumer-test.cmake
@@ -49,7 +50,7 @@ elseif(STEP STREQUAL "pkg-config")
         -o ${WORK}/pkg-config/consumer)
     file(GLOB lib_dir ${prefix}/lib ${prefix}/lib/*-linux-gnu)
     set(ENV{LD_LIBRARY_PATH} ${lib_dir})
-    run_checked(output ${WORK}/pkg-config/consumer ${EXAMPLE})
+    run_checked(output ${EMULATOR} ${WORK}/pkg-config/consumer ${EXAMPLE})
     expect_report()
 elseif(STEP STREQUAL "runtime")
     set(runtime ${WORK}/runtime)
@@ -59,7 +60,7 @@ elseif(STEP STREQUAL "runtime")
     if(development)
         message(FATAL_ERROR "the Runtime component installs development files: ${development}")
     endif()
-    run_checked(output ${runtime}/bin/wavinfo ${EXAMPLE})
+    run_checked(output ${EMULATOR} ${runtime}/bin/wavinfo ${EXAMPLE})
     set(expected "sample rate  22050 Hz")
     expect_report()
 elseif(STEP STREQUAL "unpack")

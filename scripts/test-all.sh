@@ -5,14 +5,16 @@
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # a bounded fuzzing run, and the four WavDecoder.dll builds (32- and 64-bit,
 # by mingw-w64 and by the MSVC toolchain family as LLVM's clang-cl, lld-link
-# and llvm-rc give it) with the same cases under Wine.
+# and llvm-rc give it) with the same cases under Wine; the ARM64 DLL with
+# its image checks, and the AArch64 Linux library with the cases under
+# qemu-aarch64.
 set -eu
 cd "$(dirname "$0")/.."
 
 packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs sox
           clang libclang-rt-14-dev clang-tidy cppcheck
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64
-          clang-14 lld-14 llvm-14
+          clang-14 lld-14 llvm-14 qemu-user g++-aarch64-linux-gnu
           mono-mcs mono-runtime"
 sh scripts/install-packages.sh $packages
 
@@ -27,3 +29,7 @@ cmake --workflow --preset windows-x64 --fresh
 cmake --workflow --preset windows-x86-msvc --fresh
 cmake --workflow --preset windows-x64-msvc --fresh
 echo "Wine suites: $(($(date +%s) - start)) s"
+start=$(date +%s)
+cmake --workflow --preset windows-arm64-msvc --fresh
+cmake --workflow --preset linux-aarch64 --fresh
+echo "ARM64 builds: $(($(date +%s) - start)) s"
