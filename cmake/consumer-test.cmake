@@ -11,9 +11,10 @@
 #   cmake -DSTEP=unpack   -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -P consumer-test.cmake
 #   cmake -DSTEP=link-gnu -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<mingw-w64 gcc>
 #         -DEMULATOR=<wine> -P consumer-test.cmake
-#   cmake -DSTEP=link-msvc -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DMACHINE=x86|x64
-#         -DCLANG_CL=<clang-cl> -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> -DEMULATOR=<wine> -P consumer-test.cmake
-#         (a host with no C runtime, linked by lld-link at its defaults, /SAFESEH on x86)
+#   cmake -DSTEP=link-msvc -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DMACHINE=x86|x64|arm64
+#         -DCLANG_CL=<clang-cl> -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> [-DEMULATOR=<wine>] -P consumer-test.cmake
+#         (a host with no C runtime, linked by lld-link at its defaults, /SAFESEH on x86;
+#         run under the emulator when one is named)
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -86,25 +87,32 @@ elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
         # calls. lld-link takes /SAFESEH by default on x86; it is named so
         # that the link fails if any input lacks the SEH marker.
         set(program ${build}/bare-host.exe)
-        file(READ ${SOURCE_DIR}/tests/consumer/kernel32.def kernel_exports)
+        set(kernel_def ${SOURCE_DIR}/tests/consumer/kernel32.def)
+        set(seh)
         if(MACHINE STREQUAL "x86")
             set(target i686-pc-windows-msvc)
             set(dlltool_machine i386)
+            set(kernel_def ${SOURCE_DIR}/tests/consumer/kernel32-stdcall.def)
             set(seh /SAFESEH)
-        else()
+        elseif(MACHINE STREQUAL "x64")
             set(target x86_64-pc-windows-msvc)
             set(dlltool_machine i386:x86-64)
-            set(seh)
-            string(REGEX REPLACE "@[0-9]+" "" kernel_exports "${kernel_exports}")
+        else()
+            set(target aarch64-pc-windows-msvc)
+            set(dlltool_machine arm64)
         endif()
-        file(WRITE ${build}/kernel32.def "${kernel_exports}")
-        run_checked(output ${DLLTOOL} -m ${dlltool_machine} -k -d ${build}/kernel32.def -l ${build}/kernel32.lib)
+        run_checked(output ${DLLTOOL} -m ${dlltool_machine} -k -d ${kernel_def} -l ${build}/kernel32.lib)
         # "--" before the source: clang-cl reads a leading "/" as an option.
         run_checked(output ${CLANG_CL} --target=${target} /nologo /W4 /WX /O1 /GS- /Zl /clang:-ffreestanding
                     /c -I${zip}/include /Fo${build}/bare-host.obj -- ${SOURCE_DIR}/tests/consumer/bare-host.c)
         run_checked(output ${LLD_LINK} /nologo /MACHINE:${MACHINE} ${seh} /SUBSYSTEM:CONSOLE /ENTRY:HostMain
                     /NODEFAULTLIB ${build}/bare-host.obj ${zip}/lib/WavDecoder.lib ${build}/kernel32.lib
                     /OUT:${program})
+    endif()
+    if(NOT EMULATOR)
+        # No loader for this machine here (ARM64): the link is the test.
+        message(STATUS "linked ${program}")
+        return()
     endif()
     execute_process(COMMAND ${EMULATOR} ${program} ${EXAMPLE} WORKING_DIRECTORY ${build}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE errors)
