@@ -146,8 +146,8 @@ std::vector<Shape> Shapes() {
         {"DataPast2GiB",
          WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", 0x80000010u).Chunk("data", kSixteen), kWindow,
          true},
-        {"NoData", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("LIST", std::string(3 * kWindow, 'l')),
-         0, false},
+        {"NoData", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("LIST", std::string(3 * kWindow, 'l')), 0,
+         false},
     };
 }
 

@@ -107,7 +107,8 @@ TEST_F(DecoderTest, DevicesAreRefused) {
     Promptly(
         "the calls on devices",
         [&] {
-            for (const std::wstring& device : {std::wstring(L"/dev/zero"), std::wstring(L"/dev/null"), pseudoTerminal}) {
+            for (const std::wstring& device :
+                 {std::wstring(L"/dev/zero"), std::wstring(L"/dev/null"), pseudoTerminal}) {
                 refused += !Api().TestFile(device.c_str());
                 refused += !Api().OpenFile(device.c_str());
             }
