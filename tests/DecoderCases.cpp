@@ -511,9 +511,8 @@ TEST_F(DecoderTest, OpenFileNeverClosesTheCurrentFile) {
 // Characters of every UTF-8 width, three-byte ones from below and above
 // the surrogates.
 TEST_F(DecoderTest, NamesBeyondAsciiOpen) {
-    for (const char* name :
-         {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav", "\xEF\xBC\xA1\xEF\xBF\xBD.wav",
-          "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
+    for (const char* name : {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav",
+                             "\xEF\xBC\xA1\xEF\xBF\xBD.wav", "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
         SCOPED_TRACE(name);
         const std::wstring path = Write(name, kPcmStereo16);
         EXPECT_TRUE(Api().TestFile(path.c_str()));
