@@ -1,9 +1,9 @@
 // The module's platform calls, seen from the C library's side: this program
-// puts its own open, read, lseek and close (and their 64-bit forms: all the
-// library's image check lets it import) in front of the C library's, and the library under test, loaded at run
-// time, binds to them. Armed on the calling thread, they count every call
-// the module makes and can make any one of them fail, by its index in the
-// sequence, whatever the sequence is.
+// puts its own open, read, lseek and close (and their 64-bit forms: all that
+// the library's image check lets it import) in front of the C library's, and
+// the library under test, loaded at run time, binds to them. Armed on the
+// calling thread, they count every call the module makes and can make any
+// one of them fail, by its index in the sequence, whatever the sequence is.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -275,11 +275,12 @@ TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
     }
 }
 
-// The cost of a walk over `mebibytes` MiB of empty chunks (zeros after the
-// file header, each 8 bytes an empty chunk of id 0), counted in platform
-// calls: the file is read once, a window at a time, so that the calls
-// each entry point makes stay within its size over the window's, plus the
-// open, the close and the moves to the data.
+// The cost of a walk over 16 MiB of empty chunks (zeros after the file
+// header, each 8 bytes an empty chunk of id 0), counted in platform calls:
+// the file is read once, a window at a time, so that the reads and moves
+// each entry point makes stay within the file's size over the window's,
+// with a few for the end of the file and the moves to the data. A smaller
+// read per refill, or a read per header and a move per body, exceeds it.
 TEST_F(PlatformCalls, WalkCostsAReadPerWindow) {
     constexpr uint64_t kZeros = 16u << 20;
     const std::string tail = "fmt " + U32(16) + Fmt(1, 2, 44100, 16) + "data" + U32(8) + Samples(8);
