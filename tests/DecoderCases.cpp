@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ using testsupport::Fmt;
 using testsupport::FmtExtensible;
 using testsupport::Promptly;
 using testsupport::Samples;
+using testsupport::U16;
 using testsupport::U32;
 using testsupport::WavBuilder;
 using testsupport::Wide;
@@ -43,6 +45,15 @@ const std::string kEight = Samples(8);
 const WavBuilder kPcmStereo16 = Canonical(2, 44100, 16, kEight);
 constexpr Properties kNone = {0, 0, 0};
 constexpr Properties kStereo16 = {44100, 16, 2};
+
+// A file both calls refuse, leaving a fresh module's properties.
+FileCase Refused(const char* name, const WavBuilder& wav) { return {name, wav, false, false, kNone, 0, 0, 0}; }
+
+// A file whose format is accepted but that never opens: TestFile passes,
+// OpenFile fails and leaves the format's properties.
+FileCase NeverOpens(const char* name, const WavBuilder& wav, Properties properties) {
+    return {name, wav, true, false, properties, 0, 0, 0};
+}
 
 WavBuilder WithJunkBeforeFmt(uint32_t size) {
     WavBuilder wav;
@@ -109,10 +120,8 @@ std::vector<FileCase> FileCases() {
         {"Canonical", kPcmStereo16, true, true, kStereo16, 44, 8, 2},
         {"Format18", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 18)).Chunk("data", kEight), true, true,
          kStereo16, 46, 8, 2},
-        {"ExtensiblePcmRefused", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kEight),
-         false, false, kNone, 0, 0, 0},
-        {"FloatRefused", WavBuilder().Chunk("fmt ", Fmt(3, 1, 48000, 32)).Chunk("data", kEight), false, false,
-         kNone, 0, 0, 0},
+        Refused("ExtensiblePcmRefused", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kEight)),
+        Refused("FloatRefused", WavBuilder().Chunk("fmt ", Fmt(3, 1, 48000, 32)).Chunk("data", kEight)),
         {"ListAndFactSkipped",
          WavBuilder()
              .Chunk("LIST", std::string(10, 'x'))
@@ -122,66 +131,73 @@ std::vector<FileCase> FileCases() {
          true, true, kStereo16, 74, 8, 2},
         // Bodies are skipped by their exact size: after an odd body the next
         // header starts at the pad byte, so with a pad the walk is lost...
-        {"OddChunkPadByteNotSkipped",
-         WavBuilder().Chunk("LIST", "abc").Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
-         false, false, kNone, 0, 0, 0},
+        Refused("OddChunkPadByteNotSkipped",
+            WavBuilder().Chunk("LIST", "abc").Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                .Chunk("data", kEight)),
         // ...and without one it reads on.
         {"OddChunkWithoutPad",
          WavBuilder().Chunk("LIST", "abc").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), true, true,
          kStereo16, 55, 8, 2},
-        {"AviRefused", WavBuilder("RIFF", "AVI ").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false,
-         false, kNone, 0, 0, 0},
-        {"LowerCaseRiffRefused",
-         WavBuilder("riff", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false, false, kNone,
-         0, 0, 0},
-        {"RifxRefused", WavBuilder("RIFX", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false,
-         false, kNone, 0, 0, 0},
-        {"LowerCaseWaveRefused",
-         WavBuilder("RIFF", "wave").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), false, false, kNone,
-         0, 0, 0},
-        {"EmptyFile", WavBuilder::Bare(), false, false, kNone, 0, 0, 0},
-        {"ShorterThanHeader", WavBuilder::Bare().Raw(std::string("RIFF\x04\0\0\0WAV", 11)), false, false, kNone, 0, 0, 0},
-        {"EndsInsideChunkHeader", WavBuilder().Raw(std::string("fmt \x10\0", 6)), false, false, kNone, 0, 0, 0},
+        Refused("AviRefused", WavBuilder("RIFF", "AVI ").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight)),
+        Refused("LowerCaseRiffRefused",
+            WavBuilder("riff", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight)),
+        Refused("RifxRefused", WavBuilder("RIFX", "WAVE").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight)),
+        Refused("LowerCaseWaveRefused",
+            WavBuilder("RIFF", "wave").Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight)),
+        Refused("EmptyFile", WavBuilder::Bare()),
+        Refused("ShorterThanHeader", WavBuilder::Bare().Raw(std::string("RIFF\x04\0\0\0WAV", 11))),
+        Refused("EndsInsideChunkHeader", WavBuilder().Raw(std::string("fmt \x10\0", 6))),
+        // Files that end inside a header: the header check and the walk look
+        // only at bytes a read delivered (the memory check's rows).
+        Refused("EightBytes", WavBuilder::Bare().Raw("RIFF" + U32(4))),
+        Refused("NineBytes", WavBuilder::Bare().Raw("RIFF" + U32(4) + "W")),
+        Refused("TenBytes", WavBuilder::Bare().Raw("RIFF" + U32(4) + "WA")),
+        Refused("EndsAfterChunkId", WavBuilder().Raw("fmt ")),
+        Refused("EndsInsideHeaderPastWindow", WithJunkFirst(kWindow).Raw("fmt " + U16(16))),
+        NeverOpens("EndsInsideDataHeader", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Raw("data" + U16(8)),
+            kStereo16),
+        NeverOpens("EndsInsideDataHeaderPastWindow",
+            WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("LIST", std::string(kWindow, 'l')).Raw("dat"),
+            kStereo16),
         // The record is read as far as the file goes: tag, channels and the low
         // half of the rate are there, so the format passes and the walk ends.
-        {"EndsInsideFormatChunk", WavBuilder().Raw("fmt " + U32(16) + Fmt(1, 2, 44100, 16).substr(0, 6)), true,
-         false, {44100, 0, 2}, 0, 0, 0},
+        NeverOpens("EndsInsideFormatChunk",
+            WavBuilder().Raw("fmt " + U32(16) + Fmt(1, 2, 44100, 16).substr(0, 6)), {44100, 0, 2}),
         {"FirstOfTwoFormatsWins",
          WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("fmt ", Fmt(3, 2, 48000, 32)).Chunk("data", kEight),
          true, true, {8000, 8, 1}, 68, 8, 8},
-        {"FirstOfTwoFormatsRefused",
-         WavBuilder().Chunk("fmt ", Fmt(3, 2, 48000, 32)).Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", kEight),
-         false, false, kNone, 0, 0, 0},
+        Refused("FirstOfTwoFormatsRefused",
+            WavBuilder().Chunk("fmt ", Fmt(3, 2, 48000, 32)).Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", kEight)),
         // A stated size below 2^31 is kept though the file ends sooner: the
         // frame count follows the header, Decode delivers what is there.
         {"DataRunsPastEnd", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight, 1000), true,
          true, kStereo16, 44, 8, 250},
         // No data chunk is needed to pass the test, but one is to open; the
         // accepted format's properties are kept all the same.
-        {"NoDataChunk", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)), true, false, kStereo16, 0, 0, 0},
-        {"DataBeforeFormat", WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 2, 44100, 16)), true, false,
-         kStereo16, 0, 0, 0},
+        NeverOpens("NoDataChunk", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)), kStereo16),
+        NeverOpens("DataBeforeFormat",
+            WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 2, 44100, 16)), kStereo16),
         // Fields past a short body read as 0, never as leftovers.
         {"FormatShorterThan16", WavBuilder().Chunk("fmt ", Fmt(1, 2, 22050, 16, 14)).Chunk("data", kEight), true,
          true, {22050, 0, 2}, 42, 8, 0},
-        {"EmptyFormatRefused", WavBuilder().Chunk("fmt ", "").Chunk("data", kEight), false, false, kNone, 0, 0, 0},
+        Refused("EmptyFormatRefused", WavBuilder().Chunk("fmt ", "").Chunk("data", kEight)),
         {"ChannelLowByteOnly", WavBuilder().Chunk("fmt ", Fmt(1, 258, 8000, 8)).Chunk("data", kEight), true, true,
          {8000, 8, 2}, 44, 8, 4},
         // Sizes of 2^31 and more, in every place a size stands, move forward
         // only, in steps, and the walk ends at the end of the file or at the
         // 32-bit limit.
-        {"JunkFFFFFFF8BeforeFormat", WithJunkBeforeFmt(0xFFFFFFF8u), false, false, kNone, 0, 0, 0},
-        {"JunkFFFFFFFFBeforeFormat", WithJunkBeforeFmt(0xFFFFFFFFu), false, false, kNone, 0, 0, 0},
-        {"Junk80000000BeforeFormat", WithJunkBeforeFmt(0x80000000u), false, false, kNone, 0, 0, 0},
-        {"Junk7FFFFFFFBeforeFormat", WithJunkBeforeFmt(0x7FFFFFFFu), false, false, kNone, 0, 0, 0},
-        {"FormatBodyFFFFFFF8", WithFormatBody(0xFFFFFFF8u), true, false, kStereo16, 0, 0, 0},
-        {"FormatBodyFFFFFFFF", WithFormatBody(0xFFFFFFFFu), true, false, kStereo16, 0, 0, 0},
-        {"FormatBody80000000", WithFormatBody(0x80000000u), true, false, kStereo16, 0, 0, 0},
-        {"FormatBody7FFFFFFF", WithFormatBody(0x7FFFFFFFu), true, false, kStereo16, 0, 0, 0},
-        {"JunkFFFFFFF8BeforeData", WithJunkBeforeData(0xFFFFFFF8u), true, false, kStereo16, 0, 0, 0},
-        {"JunkFFFFFFFFBeforeData", WithJunkBeforeData(0xFFFFFFFFu), true, false, kStereo16, 0, 0, 0},
-        {"Junk80000000BeforeData", WithJunkBeforeData(0x80000000u), true, false, kStereo16, 0, 0, 0},
-        {"Junk7FFFFFFFBeforeData", WithJunkBeforeData(0x7FFFFFFFu), true, false, kStereo16, 0, 0, 0},
+        Refused("JunkFFFFFFF8BeforeFormat", WithJunkBeforeFmt(0xFFFFFFF8u)),
+        Refused("JunkFFFFFFFFBeforeFormat", WithJunkBeforeFmt(0xFFFFFFFFu)),
+        Refused("Junk80000000BeforeFormat", WithJunkBeforeFmt(0x80000000u)),
+        Refused("Junk7FFFFFFFBeforeFormat", WithJunkBeforeFmt(0x7FFFFFFFu)),
+        NeverOpens("FormatBodyFFFFFFF8", WithFormatBody(0xFFFFFFF8u), kStereo16),
+        NeverOpens("FormatBodyFFFFFFFF", WithFormatBody(0xFFFFFFFFu), kStereo16),
+        NeverOpens("FormatBody80000000", WithFormatBody(0x80000000u), kStereo16),
+        NeverOpens("FormatBody7FFFFFFF", WithFormatBody(0x7FFFFFFFu), kStereo16),
+        NeverOpens("JunkFFFFFFF8BeforeData", WithJunkBeforeData(0xFFFFFFF8u), kStereo16),
+        NeverOpens("JunkFFFFFFFFBeforeData", WithJunkBeforeData(0xFFFFFFFFu), kStereo16),
+        NeverOpens("Junk80000000BeforeData", WithJunkBeforeData(0x80000000u), kStereo16),
+        NeverOpens("Junk7FFFFFFFBeforeData", WithJunkBeforeData(0x7FFFFFFFu), kStereo16),
         // Streaming writers state 0xFFFFFFFF: held at 0x7FFFFFFF, as is every
         // stated data size from 2^31 on.
         {"DataSizeFFFFFFFF", WithDataSize(0xFFFFFFFFu), true, true, kStereo16, 44, 8, 0x7FFFFFFF / 4},
@@ -203,9 +219,9 @@ std::vector<FileCase> FileCases() {
         {"SkipEndsOnePastWindowEdge", JunkThenCanonical(kWindow - 19), true, true, kStereo16, kWindow + 33, 8, 2},
         {"SkipEndsTwoWindowsOn", JunkThenCanonical(3 * kWindow + 5), true, true, kStereo16, 3 * kWindow + 57, 8, 2},
         {"OddBodyJustBeforeWindowEdge", JunkThenCanonical(kWindow - 21), true, true, kStereo16, kWindow + 31, 8, 2},
-        {"OddBodyAndPadBeforeWindowEdge",
-         WithJunkFirst(kWindow - 23).Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
-         false, false, kNone, 0, 0, 0},
+        Refused("OddBodyAndPadBeforeWindowEdge",
+            WithJunkFirst(kWindow - 23).Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                .Chunk("data", kEight)),
         {"FormatBodyLongerThanWindow",
          WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 3 * kWindow)).Chunk("data", kEight), true, true, kStereo16,
          3 * kWindow + 28, 8, 2},
@@ -220,31 +236,45 @@ std::vector<FileCase> FileCases() {
              .Chunk("LIST", "INFOISFT" + U32(4) + "sox")
              .Chunk("id3 ", std::string("ID3\x04\0\0\0\0\0\0", 10)),
          true, true, kStereo16, 44, 8, 2},
-        {"DataBeyond4GiB",
-         WavBuilder()
-             .Chunk("fmt ", Fmt(1, 2, 44100, 16))
-             .Hole("JUNK", 0x80000010u)
-             .Hole("JUNK", 0xC0000000u)
-             .Chunk("data", kEight),
-         true, false, kStereo16, 0, 0, 0},
+        NeverOpens("DataBeyond4GiB",
+            WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", 0x80000010u).Hole("JUNK", 0xC0000000u)
+                .Chunk("data", kEight), kStereo16),
         // A header across 4 GiB: the format record past it still reads, but
         // a first sample byte there has no 32-bit position, so the file
         // never opens (on Windows the platform would report the position's
         // low 32 bits).
-        {"FormatHeaderStraddles4GiB",
-         WavBuilder().Hole("JUNK", 0xFFFFFFE8u).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight), true,
-         false, kStereo16, 0, 0, 0},
-        {"DataHeaderStraddles4GiB", WithHoleBeforeData(0xFFFFFFD0u), true, false, kStereo16, 0, 0, 0},
+        NeverOpens("FormatHeaderStraddles4GiB",
+            WavBuilder().Hole("JUNK", 0xFFFFFFE8u).Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                .Chunk("data", kEight), kStereo16),
+        NeverOpens("DataHeaderStraddles4GiB", WithHoleBeforeData(0xFFFFFFD0u), kStereo16),
         // A skip whose target is 0xFFFFFFFF fails, from afar and from inside
         // the window alike.
-        {"SkipTo4GiBMinusOne", WithJunkBeforeFmt(0xFFFFFFEBu), false, false, kNone, 0, 0, 0},
-        {"SkipInsideWindowTo4GiBMinusOne",
-         WavBuilder()
-             .Hole("JUNK", 0xFFFFFFCCu)
-             .Chunk("JUNK", std::string(0x17, 'j'))
-             .Chunk("fmt ", Fmt(1, 2, 44100, 16))
-             .Chunk("data", kEight),
-         false, false, kNone, 0, 0, 0},
+        Refused("SkipTo4GiBMinusOne", WithJunkBeforeFmt(0xFFFFFFEBu)),
+        Refused("SkipInsideWindowTo4GiBMinusOne",
+            WavBuilder().Hole("JUNK", 0xFFFFFFCCu).Chunk("JUNK", std::string(0x17, 'j'))
+                .Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight)),
+        // A chunk of size 0 moves nothing, so the walk steps over it at any
+        // position, 0xFFFFFFFF and past it included, and reads the header
+        // after it; a sized chunk there ends the walk. A format record
+        // beyond 4 GiB still reads; a first sample byte at 0xFFFFFFFF or
+        // beyond has no 32-bit position, so such a file never opens, while
+        // an empty data chunk whose first byte would be 0xFFFFFFFE opens.
+        NeverOpens("FormatPastEmptyChunksAt4GiB",
+            WavBuilder().Hole("JUNK", 0xFFFFFFE3u).Chunk("JUNK", "").Chunk("JUNK", "").Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                .Chunk("data", kEight), kStereo16),
+        NeverOpens("DataPastEmptyChunksAt4GiB",
+            WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", 0xFFFFFFCBu).Chunk("JUNK", "")
+                .Chunk("JUNK", "").Chunk("data", kEight), kStereo16),
+        Refused("SizedChunkPast4GiBEndsTheWalk",
+            WavBuilder().Hole("JUNK", 0xFFFFFFE3u).Chunk("JUNK", "").Chunk("JUNK", "", 4).Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                .Chunk("data", kEight)),
+        Refused("EmptyFormatAt4GiB",
+            WavBuilder().Hole("JUNK", 0xFFFFFFE3u).Chunk("JUNK", "").Chunk("fmt ", "").Chunk("data", kEight)),
+        NeverOpens("EmptyDataAt4GiBMinusOne",
+            WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", 0xFFFFFFCBu).Chunk("data", ""), kStereo16),
+        {"EmptyDataAt4GiBMinusTwo",
+         WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", 0xFFFFFFCAu).Chunk("data", ""), true, true,
+         kStereo16, 0xFFFFFFFEu, 0, 0},
     };
 }
 // clang-format on
@@ -380,56 +410,87 @@ TEST_F(DecoderTest, DecodeRefusesBadArgumentsAndClosedFiles) {
     EXPECT_EQ(Api().GetSampleLength(), 2);
 }
 
-// Paths that name no readable file fail both calls, create nothing, and
-// leave the current file as it was.
-TEST_F(DecoderTest, UnopenablePathsLeaveTheCurrentFile) {
-    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(5)));
+// Calls that leave a current file current: it still delivers its samples,
+// and the getters report what the call leaves. Only an OpenFile refused
+// after its format was accepted changes them: to that file's format, whose
+// frame size then divides the current file's data size.
+using NamePath = std::function<std::string(const std::string&)>;
+
+struct WhileCurrentCase {
+    const char* name;
+    // Writes what the calls need into the case's folder (`pathOf` gives a
+    // name's path there) and makes them, checking their answers.
+    void (*calls)(const testsupport::DecoderApi& api, const NamePath& pathOf);
+    Properties properties;
+    int32_t frames;
+};
+
+void PrintTo(const WhileCurrentCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kSixty = Samples(60);
+constexpr Properties kCurrent = {11025, 8, 1};
+
+std::wstring WriteIn(const NamePath& pathOf, const std::string& name, const WavBuilder& wav) {
+    testsupport::WriteFile(pathOf(name), wav);
+    return Wide(pathOf(name));
+}
+
+std::vector<WhileCurrentCase> WhileCurrentCases() {
+    return {
+        // Paths that name no readable file fail both calls and create nothing.
+        {"UnopenablePaths",
+         [](const testsupport::DecoderApi& api, const NamePath& pathOf) {
+             const std::wstring missing = Wide(pathOf("missing.wav"));
+             const std::wstring directory = Wide(pathOf(""));
+             for (const wchar_t* path :
+                  {missing.c_str(), directory.c_str(), L"", static_cast<const wchar_t*>(nullptr)}) {
+                 EXPECT_FALSE(api.TestFile(path));
+                 EXPECT_FALSE(api.OpenFile(path));
+             }
+             EXPECT_FALSE(testsupport::FileExists(pathOf("missing.wav")));
+         },
+         kCurrent, 60},
+        {"TestFileOnAnotherAndOnItself",
+         [](const testsupport::DecoderApi& api, const NamePath& pathOf) {
+             EXPECT_TRUE(api.TestFile(WriteIn(pathOf, "other.wav", kPcmStereo16).c_str()));
+             EXPECT_TRUE(api.TestFile(Wide(pathOf("current.wav")).c_str()));
+         },
+         kCurrent, 60},
+        {"OpenRefusedForItsFormat",
+         [](const testsupport::DecoderApi& api, const NamePath& pathOf) {
+             const WavBuilder wav = WavBuilder().Chunk("fmt ", Fmt(3, 2, 96000, 32)).Chunk("data", kEight);
+             EXPECT_FALSE(api.OpenFile(WriteIn(pathOf, "float.wav", wav).c_str()));
+         },
+         kCurrent, 60},
+        {"OpenRefusedAfterItsFormat",
+         [](const testsupport::DecoderApi& api, const NamePath& pathOf) {
+             const WavBuilder wav = WavBuilder().Chunk("fmt ", Fmt(1, 2, 96000, 24));
+             EXPECT_FALSE(api.OpenFile(WriteIn(pathOf, "nodata.wav", wav).c_str()));
+         },
+         {96000, 24, 2},
+         60 / 6},
+    };
+}
+
+class WhileCurrent : public DecoderTest, public ::testing::WithParamInterface<WhileCurrentCase> {};
+
+TEST_P(WhileCurrent, CurrentFileStaysCurrent) {
+    const WhileCurrentCase& c = GetParam();
+    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, kSixty));
     ASSERT_TRUE(Api().OpenFile(current.c_str()));
+    EXPECT_EQ(DecodeAll(2), kSixty.substr(0, 2));
 
-    const std::wstring missing = Wide(PathOf("missing.wav"));
-    const std::wstring folder = Wide(PathOf(""));
-    for (const wchar_t* path : {missing.c_str(), folder.c_str(), L"", static_cast<const wchar_t*>(nullptr)}) {
-        EXPECT_FALSE(Api().TestFile(path));
-        EXPECT_FALSE(Api().OpenFile(path));
-    }
-    EXPECT_FALSE(testsupport::FileExists(PathOf("missing.wav")));
-
-    EXPECT_EQ(Api().GetFrequency(), 11025);
-    EXPECT_EQ(Api().GetBit(), 8);
-    EXPECT_EQ(Api().GetChannel(), 1);
-    EXPECT_EQ(DecodeAll(64), Samples(5));
+    c.calls(Api(), [this](const std::string& name) { return PathOf(name); });
+    EXPECT_EQ(Api().GetFrequency(), c.properties.frequency);
+    EXPECT_EQ(Api().GetBit(), c.properties.bit);
+    EXPECT_EQ(Api().GetChannel(), c.properties.channel);
+    EXPECT_EQ(Api().GetSampleLength(), c.frames);
+    EXPECT_EQ(DecodeAll(64), kSixty);
     EXPECT_NE(Api().CloseFile(), 0);
 }
 
-TEST_F(DecoderTest, FailedOpenAfterTheFormatKeepsItsPropertiesOnly) {
-    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(12)));
-    const std::wstring noData = Write("nodata.wav", WavBuilder().Chunk("fmt ", Fmt(1, 2, 96000, 24)));
-    ASSERT_TRUE(Api().OpenFile(current.c_str()));
-    EXPECT_FALSE(Api().OpenFile(noData.c_str()));
-
-    EXPECT_EQ(Api().GetFrequency(), 96000);
-    EXPECT_EQ(Api().GetBit(), 24);
-    EXPECT_EQ(Api().GetChannel(), 2);
-    EXPECT_EQ(Api().GetSampleLength(), 2) << "the current file's 12 bytes in the new file's 6-byte frames";
-    EXPECT_EQ(DecodeAll(64), Samples(12)) << "the earlier file is still current";
-    EXPECT_NE(Api().CloseFile(), 0);
-}
-
-TEST_F(DecoderTest, TestFileLeavesTheCurrentFileAlone) {
-    const std::wstring current = Write("current.wav", Canonical(1, 11025, 8, Samples(5)));
-    const std::wstring other = Write("other.wav", kPcmStereo16);
-    ASSERT_TRUE(Api().OpenFile(current.c_str()));
-    EXPECT_EQ(DecodeAll(2), Samples(2));
-
-    EXPECT_TRUE(Api().TestFile(other.c_str()));
-    EXPECT_TRUE(Api().TestFile(current.c_str()));
-    EXPECT_EQ(Api().GetFrequency(), 11025);
-    EXPECT_EQ(Api().GetBit(), 8);
-    EXPECT_EQ(Api().GetChannel(), 1);
-    EXPECT_EQ(Api().GetSampleLength(), 5);
-    EXPECT_EQ(DecodeAll(64), Samples(5));
-    EXPECT_NE(Api().CloseFile(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Calls, WhileCurrent, ::testing::ValuesIn(WhileCurrentCases()),
+                         [](const ::testing::TestParamInfo<WhileCurrentCase>& info) { return info.param.name; });
 
 // Opening anew without closing first is the host's mistake: the earlier
 // file stays open, and only the new one is the module's to close.
@@ -447,9 +508,11 @@ TEST_F(DecoderTest, OpenFileNeverClosesTheCurrentFile) {
     handlesLeftToHost_ = 1;
 }
 
+// Characters of every UTF-8 width, three-byte ones from below and above
+// the surrogates.
 TEST_F(DecoderTest, NamesBeyondAsciiOpen) {
-    for (const char* name :
-         {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav", "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
+    for (const char* name : {"Kl\xC3\xA4nge \xC3\xBC.wav", "\xE9\x9F\xB3\xE6\xA5\xBD.wav",
+                             "\xEF\xBC\xA1\xEF\xBF\xBD.wav", "\xF0\x9F\x8E\xB5 \xF0\x9D\x84\x9E.wav"}) {
         SCOPED_TRACE(name);
         const std::wstring path = Write(name, kPcmStereo16);
         EXPECT_TRUE(Api().TestFile(path.c_str()));

@@ -41,23 +41,21 @@ TEST_F(DecoderTest, HundredThousandEmptyChunksAreWalked) {
 }
 
 // 256 MiB of zeros after the file header is 32 million empty chunks of id
-// 0, each to be stepped over, and then the format and the data: answered at
-// the cost of reading the file once, not of a platform call per chunk.
+// 0, each to be stepped over, and then the format and the data. (What the
+// walk costs is counted in platform calls natively, in
+// PlatformCallCases.cpp; the watchdog here only guards against a hang.)
 TEST_F(DecoderTest, QuarterGibibyteOfEmptyChunksIsWalked) {
     constexpr uint64_t kZeros = 256u << 20;
     const std::string tail = "fmt " + U32(16) + Fmt(1, 2, 44100, 16) + "data" + U32(8) + kEight;
     const std::string path = PathOf("zeros.wav");
     testsupport::WriteFile(path, {{0, "RIFF" + U32(0) + "WAVE"}, {12 + kZeros, tail}}, 12 + kZeros + tail.size());
     const std::wstring wide = Wide(path);
-    Promptly(
-        "the walk over 256 MiB of empty chunks",
-        [&] {
-            EXPECT_TRUE(Api().TestFile(wide.c_str()));
-            ASSERT_TRUE(Api().OpenFile(wide.c_str()));
-            EXPECT_EQ(DecodeAll(64), kEight);
-            EXPECT_NE(Api().CloseFile(), 0);
-        },
-        std::chrono::seconds(30));
+    Promptly("the walk over 256 MiB of empty chunks", [&] {
+        EXPECT_TRUE(Api().TestFile(wide.c_str()));
+        ASSERT_TRUE(Api().OpenFile(wide.c_str()));
+        EXPECT_EQ(DecodeAll(64), kEight);
+        EXPECT_NE(Api().CloseFile(), 0);
+    });
 }
 
 // A canonical file cut at every length from 0 to whole. The format passes
@@ -99,12 +97,15 @@ TEST_F(DecoderTest, DecodeStaysInsideAGuardedBuffer) {
         const std::string samples = Samples(std::min<uint32_t>(s.data, 8192));
         const std::wstring path =
             Write("guard.wav", WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", samples, s.data));
-        ASSERT_TRUE(Api().OpenFile(path.c_str()));
         GuardedBuffer buffer(static_cast<size_t>(s.buffer));
-        const int32_t got = Api().Decode(buffer.data(), s.buffer);
-        ASSERT_EQ(got, std::min<int64_t>(s.buffer, static_cast<int64_t>(samples.size())));
-        EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(got)), samples.substr(0, static_cast<size_t>(got)));
-        EXPECT_NE(Api().CloseFile(), 0);
+        Promptly("the decode into a guarded buffer", [&] {
+            ASSERT_TRUE(Api().OpenFile(path.c_str()));
+            const int32_t got = Api().Decode(buffer.data(), s.buffer);
+            EXPECT_NE(Api().CloseFile(), 0);
+            ASSERT_EQ(got, std::min<int64_t>(s.buffer, static_cast<int64_t>(samples.size())));
+            EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(got)),
+                      samples.substr(0, static_cast<size_t>(got)));
+        });
     }
 }
 

@@ -28,8 +28,9 @@ void WriteFile(const std::string& path, const WavBuilder& wav);
 bool FileExists(const std::string& path);
 void CloneFile(const std::string& from, const std::string& to);
 
-// Open files the process holds now: disk-file handles (Windows) or
-// descriptors of any kind (POSIX, where the test machinery holds none).
+// Open files the process holds now: on POSIX descriptors of any kind (the
+// test machinery holds none); on Windows the files written by WriteFile
+// that a handle still holds (each is opened without sharing to find out).
 int OpenHandleCount();
 
 // Heap allocations the calling thread has made so far (malloc and its

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <set>
 #include <stdexcept>
 
 #include "TestPlatform.h"
@@ -21,6 +22,12 @@ std::string Narrow(const std::wstring& wide) {
     return out;
 }
 
+// Every file the suites have written and not yet removed.
+std::set<std::wstring>& WrittenFiles() {
+    static std::set<std::wstring> files;
+    return files;
+}
+
 }  // namespace
 
 std::string MakeTempDir() {
@@ -39,6 +46,9 @@ std::string MakeTempDir() {
 void RemoveTree(const std::string& dir) {
     WIN32_FIND_DATAW entry;
     const std::wstring wideDir = Wide(dir);
+    std::set<std::wstring>& written = WrittenFiles();
+    // The paths under the folder: from "dir\" up to "dir]", the next character.
+    written.erase(written.lower_bound(wideDir + L"\\"), written.lower_bound(wideDir + L"]"));
     const HANDLE find = FindFirstFileW((wideDir + L"\\*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
@@ -75,6 +85,7 @@ void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64
     ok = ok && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
     Check(ok, "write " + path);
+    WrittenFiles().insert(Wide(path));
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -84,23 +95,19 @@ void CloneFile(const std::string& from, const std::string& to) {
 }
 
 int OpenHandleCount() {
-    // Only open files count: they are all the module can hold. Threads,
-    // events and the like come and go with the test machinery (a watchdog's
-    // thread, GoogleTest's first trace) and say nothing about a leak.
-    // GetProcessHandleCount counts every kind, and Wine answers it with 0, so
-    // the handle table is walked instead. Handle values are multiples of 4,
-    // handed out lowest free first, so the table ends at the first long run
-    // of dead entries.
-    int files = 0;
-    int dead = 0;
-    for (uintptr_t value = 4; dead < 256; value += 4) {
-        const HANDLE handle = reinterpret_cast<HANDLE>(value);
-        DWORD flags = 0;
-        const bool open = GetHandleInformation(handle, &flags) != 0;
-        files += open && GetFileType(handle) == FILE_TYPE_DISK;
-        dead = open ? 0 : dead + 1;
+    // The module can only hold files, and only those a case wrote: a file
+    // that still has a handle open on it cannot be opened without sharing.
+    int held = 0;
+    for (const std::wstring& path : WrittenFiles()) {
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        } else {
+            held += GetLastError() == ERROR_SHARING_VIOLATION;
+        }
     }
-    return files;
+    return held;
 }
 
 // The DLL imports no allocator at all (its import table is checked by the
