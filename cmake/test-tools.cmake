@@ -8,6 +8,8 @@
 #   Python      the PE image check, and the ctypes host natively
 #   libsndfile, pkg-config, sox, sndfile-convert
 #               the cross-check against an independent reader (natively)
+#   Mono (mcs, mono)  the README's C# host, natively (WAVDECODER_TEST_CSHARP)
+#   valgrind    with WAVDECODER_MEMCHECK
 #   Google Benchmark  with WAVDECODER_BUILD_BENCHMARKS
 set(missing)  # "what (package)" entries
 set(packages)
@@ -51,6 +53,22 @@ if((NOT WIN32 AND NOT CMAKE_CROSSCOMPILING) OR WAVDECODER_BUILD_BENCHMARKS)
     require(WAVDECODER_SNDFILE_CONVERT sndfile-convert sndfile-programs)
 endif()
 
+set(no_csharp "")
+if(NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT WAVDECODER_SANITIZE AND WAVDECODER_TEST_CSHARP)
+    find_program(WAVDECODER_MCS mcs)
+    require(WAVDECODER_MCS "Mono's C# compiler" mono-mcs)
+    find_program(WAVDECODER_MONO mono)
+    require(WAVDECODER_MONO Mono mono-runtime)
+    if(NOT WAVDECODER_MCS OR NOT WAVDECODER_MONO)
+        set(no_csharp " (or -DWAVDECODER_TEST_CSHARP=OFF to leave out only the C# example)")
+    endif()
+endif()
+
+if(WAVDECODER_MEMCHECK)
+    find_program(WAVDECODER_VALGRIND valgrind)
+    require(WAVDECODER_VALGRIND valgrind valgrind)
+endif()
+
 if(WAVDECODER_BUILD_BENCHMARKS)
     find_package(benchmark QUIET)
     require(benchmark_FOUND "Google Benchmark" libbenchmark-dev)
@@ -63,5 +81,5 @@ if(missing)
     message(FATAL_ERROR "The tests need what this machine lacks:\n  ${missing}\n"
             "Install them with\n  sudo apt-get install ${packages}\n"
             "or configure with -DWAVDECODER_BUILD_TESTS=OFF -DWAVDECODER_BUILD_BENCHMARKS=OFF "
-            "to build the library and wavinfo alone.")
+            "to build the library and wavinfo alone${no_csharp}.")
 endif()

@@ -78,7 +78,10 @@ def size_label(size):
 table = [
     "| Case | Module | Floor | libsndfile | module/floor | libsndfile/module | system calls (module/floor/libsndfile) |",
     "|---|---|---|---|---|---|---|",
-    row("`ZOLNDecoder_TestFile`, 10,000 canonical files", "TestFileModule", "TestFileFloor", "TestFileSndfile"),
+    row("`ZOLNDecoder_TestFile`, 10,000 canonical files of 4,140 bytes", "TestFileModule", "TestFileFloor",
+        "TestFileSndfile"),
+    row("`ZOLNDecoder_TestFile`, 10,000 canonical files of 1,044 bytes (shorter than the window)",
+        "ShortFileModule", "ShortFileFloor", None),
 ]
 for size in sizes:
     if size:
