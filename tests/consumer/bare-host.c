@@ -15,8 +15,8 @@
 typedef void* Handle;
 __declspec(dllimport) wchar_t* KERNEL_CALL GetCommandLineW(void);
 __declspec(dllimport) Handle KERNEL_CALL GetStdHandle(uint32_t which);
-__declspec(dllimport) int KERNEL_CALL WriteFile(Handle file, const void* bytes, uint32_t count, uint32_t* written,
-                                                void* overlapped);
+__declspec(dllimport) int KERNEL_CALL
+    WriteFile(Handle file, const void* bytes, uint32_t count, uint32_t* written, void* overlapped);
 __declspec(dllimport) void KERNEL_CALL ExitProcess(uint32_t code);
 
 #define STD_OUTPUT (0xFFFFFFF5u) /* STD_OUTPUT_HANDLE, (DWORD)-11 */
@@ -87,8 +87,8 @@ void HostMain(void) {
     }
     const int64_t whole =
         (int64_t)ZOLNDecoder_GetSampleLength() * ZOLNDecoder_GetChannel() * ((ZOLNDecoder_GetBit() + 7) / 8);
-    const int32_t got = ZOLNDecoder_Decode(samples, whole < (int64_t)sizeof samples ? (int32_t)whole
-                                                                                    : (int32_t)sizeof samples);
+    const int32_t got =
+        ZOLNDecoder_Decode(samples, whole < (int64_t)sizeof samples ? (int32_t)whole : (int32_t)sizeof samples);
     ZOLNDecoder_CloseFile();
     WriteNumber((uint32_t)ZOLNDecoder_GetFrequency(), " Hz, ");
     WriteNumber(ZOLNDecoder_GetBit(), " bits, ");
