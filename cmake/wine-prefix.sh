@@ -14,8 +14,12 @@ start)
     case $loader in *64) export WINEARCH=win64 ;; esac
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
+    # The server first: started by the first client instead (wineboot), it
+    # would end a moment after that client, and a later test could reach it
+    # as it goes ("recvmsg: Connection reset by peer"). wineserver returns
+    # once it is listening.
+    wineserver --persistent=300 >/dev/null 2>&1
     "$loader" wineboot --init >/dev/null 2>&1
-    wineserver --persistent=300 >/dev/null 2>&1 &
     ;;
 stop)
     wineserver --kill >/dev/null 2>&1 || true
