@@ -227,37 +227,27 @@ void TestEachFile(benchmark::State& state, const FileSet& files) {
     CountCalls(state, calls);
 }
 
-// The floor: what any reader must do to look at a canonical header.
-void ReadEachHeader(benchmark::State& state, const FileSet& files) {
+// The floor: what any reader must do to look at a canonical header, its 44
+// bytes read at once; or, with `readSize`, what a reader that takes the
+// header through a window of that size pays.
+void ReadEachHeader(benchmark::State& state, const FileSet& files, size_t readSize = 44) {
     size_t next = 0;
-    char header[44];
+    std::vector<char> header(readSize);
     const int64_t calls = fileCalls;
     for (auto _ : state) {
         const int fd = ::open(files.paths[next].c_str(), O_RDONLY | O_CLOEXEC);
-        benchmark::DoNotOptimize(::read(fd, header, sizeof header));
+        benchmark::DoNotOptimize(::read(fd, header.data(), header.size()));
         ::close(fd);
         next = next + 1 == files.paths.size() ? 0 : next + 1;
     }
     CountCalls(state, calls);
 }
 
-// The floor's open and close around a read of `window` bytes: what a reader
-// that takes a canonical header through a window of that size pays.
-void TestFileWindow(benchmark::State& state, size_t window) {
-    const FileSet& files = Files(kNoList, CanonicalCount(), 4096);
-    size_t next = 0;
-    std::vector<char> bytes(window);
-    for (auto _ : state) {
-        const int fd = ::open(files.paths[next].c_str(), O_RDONLY | O_CLOEXEC);
-        benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-        ::close(fd);
-        next = next + 1 == files.paths.size() ? 0 : next + 1;
-    }
-}
-
 void TestFileModule(benchmark::State& state, int64_t listSize) { TestEachFile(state, ProbedFiles(listSize)); }
 
-void TestFileFloor(benchmark::State& state) { ReadEachHeader(state, Files(kNoList, CanonicalCount(), 4096)); }
+void TestFileFloor(benchmark::State& state) { ReadEachHeader(state, ProbedFiles(kNoList)); }
+
+void TestFileWindow(benchmark::State& state, size_t window) { ReadEachHeader(state, ProbedFiles(kNoList), window); }
 
 void TestFileSndfile(benchmark::State& state, int64_t listSize) {
     const FileSet& files = ProbedFiles(listSize);
