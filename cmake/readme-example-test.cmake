@@ -1,15 +1,17 @@
-# Builds and runs one of README.md's examples exactly as the README prints
-# it, from a folder outside the checkout: writes the README's marked
-# examples there (scripts/readme-examples.py), then runs the example's
-# marked build-and-run lines with sh, with the variables the README names:
-# WAVDECODER (the install prefix or the unpacked zip), WAV (a WAV file), and
-# for the Windows examples CC (mingw-w64's gcc) and WINE (the emulator).
-#   cmake -DSOURCE_DIR=<src> -DWORK=<dir outside src> -DSCRIPT=<example name of the lines>
-#         -DNEEDS=<example names the lines use> -DWAVDECODER=<dir> -DWAV=<wav>
-#         -DREFUSED=<a file the module refuses> -DPYTHON=<python3> [-DCC=<cc> -DWINE=<wine>]
-#         -P readme-example-test.cmake
-# The lines must print the example file's report and exit 0, and on a
-# refused file print a message naming it and exit nonzero.
+# Builds and runs one of the documents' examples exactly as printed, from a
+# folder outside the checkout: writes every marked example of the documents
+# there (scripts/readme-examples.py), then runs the example's build-and-run
+# lines with sh, with the variables the documents name: WAVDECODER (the
+# install prefix or the unpacked zip), WAV (a WAV file), and for the Windows
+# examples CC (mingw-w64's gcc) and WINE (the emulator).
+#   cmake -DSOURCE_DIR=<src> -DWORK=<dir outside src> "-DDOCS=<the documents>"
+#         -DSCRIPT=<example name of the lines> -DNEEDS=<example names the lines use>
+#         -DWAVDECODER=<dir> -DWAV=<wav> -DREFUSED=<a file the module refuses>
+#         -DPYTHON=<python3> [-DCC=<cc> -DWINE=<wine>] -P readme-example-test.cmake
+# The lines must print the example file's report and exit 0; on a refused
+# file, and on a file with 2.5 GiB of samples (more than the module
+# delivers), they must say so in a message that names the file and exit
+# nonzero.
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 string(FIND "${WORK}/" "${SOURCE_DIR}/" inside)
@@ -17,14 +19,19 @@ if(inside EQUAL 0)
     message(FATAL_ERROR "${WORK} lies inside the checkout")
 endif()
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py ${SOURCE_DIR}/README.md ${WORK}
-            ${SCRIPT} ${NEEDS})
+file(MAKE_DIRECTORY ${WORK}/files)
+run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py write ${WORK} ${DOCS} -- ${SCRIPT} ${NEEDS})
+# Sparse: the samples are there as zeros, at no cost in disk or time.
+set(long ${WORK}/files/long.wav)
+run_checked(output ${PYTHON} ${SOURCE_DIR}/tests/python/long-wav.py ${long})
 
+# A hung compiler, loader or emulator fails the test instead of stalling it.
+set(watchdog 300)
 function(run_example wav)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WAVDECODER=${WAVDECODER} WAV=${wav} CC=${CC} WINE=${WINE}
                             sh -e ${WORK}/${SCRIPT}
-                    WORKING_DIRECTORY ${WORK} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+                    WORKING_DIRECTORY ${WORK} TIMEOUT ${watchdog}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     set(failed "${failed}" PARENT_SCOPE)
     set(out "${out}" PARENT_SCOPE)
     set(errors "${errors}" PARENT_SCOPE)
@@ -37,12 +44,18 @@ if(failed OR NOT out MATCHES "${expected}")
 endif()
 message(STATUS "${out}")
 
-get_filename_component(refused_name ${REFUSED} NAME)
-run_example(${REFUSED})
-if(NOT failed OR NOT errors MATCHES "${refused_name}")
-    message(FATAL_ERROR "${SCRIPT} on ${REFUSED} exited ${failed}, and said:\n${out}${errors}\n"
-                        "wanted a nonzero exit and a message that names ${refused_name}")
-endif()
-message(STATUS "on a refused file: ${errors}")
+# wanted_refusal(<file> <words>): the example on <file> must exit nonzero
+# (not by the watchdog) and say on stderr, naming the file, <words>.
+function(wanted_refusal wav words)
+    get_filename_component(name ${wav} NAME)
+    run_example(${wav})
+    if(NOT failed OR failed MATCHES "timeout" OR NOT errors MATCHES "${name}" OR NOT errors MATCHES "${words}")
+        message(FATAL_ERROR "${SCRIPT} on ${wav} exited ${failed}, and said:\n${out}${errors}\n"
+                            "wanted a nonzero exit and a message that names ${name} and says \"${words}\"")
+    endif()
+    message(STATUS "on ${name}: ${errors}")
+endfunction()
+wanted_refusal(${REFUSED} "not a PCM WAVE file")
+wanted_refusal(${long} "2 GiB")
 # Kept for a look when the example fails; gone when it passes.
 file(REMOVE_RECURSE ${WORK})

@@ -1,10 +1,10 @@
-"""The README's C# host, as printed, against the library built here.
+"""The C# host of docs/hosts.md, as printed, against the library built here.
 
-Writes the README's csharp/ examples to a temporary folder outside the
-checkout, compiles the program there with the README's own command, puts the
-library beside it under its Runtime-only name (libWavDecoder.so.1, with no
-libWavDecoder.so link: the name the README's dllmap resolves), and runs it
-under Mono on four files:
+Writes the documents' csharp/ examples to a temporary folder outside the
+checkout, compiles the program there with the documents' own command, puts
+the library beside it under its Runtime-only name (libWavDecoder.so.1, with
+no libWavDecoder.so link: the name the dllmap resolves), and runs it under
+Mono on these files:
 
 - the example file, by its path in the checkout;
 - a copy named "café 音.wav" (outside ASCII, and beyond Latin-1), which
@@ -12,15 +12,21 @@ under Mono on four files:
   wchar_t is;
 - a WAVE_FORMAT_EXTENSIBLE file, which the module refuses;
 - a copy of the example whose RIFF and data sizes are 0xFFFFFFFF, as a
-  writer on a pipe leaves them: 536,870,911 frames, whose buffer must be
-  sized in 64 bits and capped by the file. Mono runs with its address space
-  limited to 1 GiB, so that a 2 GiB buffer for the stated frames fails.
+  writer on a pipe leaves them: the module holds the size at 0x7FFFFFFF and
+  reports 536,870,911 frames, which the program must recognise and say;
+- a copy whose "data" chunk states 1.75 GiB: Mono runs with its address
+  space limited to 1 GiB, so only a buffer capped by the file's length
+  survives, and the program must say that the file holds fewer bytes;
+- a sparse file with 2.5 GiB of samples, more than the module delivers.
 
 Each file's verdict, properties, byte count and CRC-32 must be wavinfo's
-(--json, on the same library), and the verdicts must be the ones above.
+(--json, on the same library), each file not read whole must be named on
+standard error in words, and the program must exit 1. Run once more with no
+library beside it, it must say so in words, with no stack trace, and exit 2.
 
-    python3 check-example.py README SCRIPT LIBRARY WAVINFO EXAMPLE_WAV MCS MONO
+    python3 check-example.py EXTRACT LIBRARY WAVINFO EXAMPLE_WAV MCS MONO README DOCS_DIR
 """
+import glob
 import json
 import os
 import resource
@@ -30,11 +36,13 @@ import subprocess
 import sys
 import tempfile
 
-readme, extract, library, wavinfo, example, mcs, mono = sys.argv[1:]
+extract, library, wavinfo, example, mcs, mono, readme, docs = sys.argv[1:]
+DOCUMENTS = [readme] + sorted(glob.glob(os.path.join(docs, "*.md")))
 SOURCES = ["csharp/WavInfoSharp.cs", "csharp/WavInfoSharp.exe.config", "csharp/build.sh"]
 WATCHDOG = 300  # seconds: a hung compiler or runtime fails the test instead of stalling it
 PROPERTIES = ["frequency", "bits", "channels", "frames", "bytes", "crc32"]
-ADDRESS_SPACE = 1 << 30  # bytes: ample for Mono and the example's buffer, not for 2 GiB more
+ADDRESS_SPACE = 1 << 30  # bytes: ample for Mono and the example's buffer, not for 1.75 GiB more
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def limit_address_space():
@@ -58,12 +66,13 @@ def extensible(path):
         out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
-def streamed(path):
-    """The example with the sizes a streaming writer leaves: 0xFFFFFFFF."""
+def restated(path, data_size, riff_size):
+    """The example with other sizes in its RIFF and "data" headers."""
     with open(example, "rb") as source:
         data = bytearray(source.read())
     data_size_at = data.index(b"data", 12) + 4
-    data[4:8] = data[data_size_at:data_size_at + 4] = b"\xff\xff\xff\xff"
+    data[4:8] = struct.pack("<I", riff_size)
+    data[data_size_at:data_size_at + 4] = struct.pack("<I", data_size)
     with open(path, "wb") as out:
         out.write(data)
 
@@ -80,9 +89,11 @@ def fields(line):
 def main():
     top = tempfile.mkdtemp(prefix="wavdecoder-csharp-")
     try:
-        if run([sys.executable, extract, readme, top] + SOURCES).returncode != 0:
-            sys.exit("the README's C# examples could not be extracted")
+        if run([sys.executable, extract, "write", top] + DOCUMENTS + ["--"] + SOURCES).returncode != 0:
+            sys.exit("the documents' C# examples could not be written out")
         program = os.path.join(top, "csharp")
+        bare = os.path.join(top, "no-library")
+        shutil.copytree(program, bare)
         shutil.copyfile(library, os.path.join(program, "libWavDecoder.so.1"))
 
         files = os.path.join(top, "files")
@@ -91,39 +102,62 @@ def main():
         shutil.copyfile(example, named)
         refused = os.path.join(files, "extensible.wav")
         extensible(refused)
-        pipe = os.path.join(files, "streamed.wav")
-        streamed(pipe)
-        paths = [os.path.abspath(example), named, refused, pipe]
+        streamed = os.path.join(files, "streamed.wav")
+        restated(streamed, 0xFFFFFFFF, 0xFFFFFFFF)
+        stated = os.path.join(files, "stated.wav")
+        restated(stated, 0x70000000, 0x70000024)
+        long = os.path.join(files, "long.wav")
+        if run([sys.executable, os.path.join(HERE, "..", "python", "long-wav.py"), long]).returncode != 0:
+            sys.exit("the long file could not be written")
+        paths = [os.path.abspath(example), named, refused, streamed, stated, long]
 
-        # The README's build command, with the mcs found at configure time;
+        # The documents' build command, with the mcs found at configure time;
         # no LD_LIBRARY_PATH, so that Mono finds the library as a host's would.
         environment = {key: value for key, value in os.environ.items() if key != "LD_LIBRARY_PATH"}
         environment["PATH"] = os.path.dirname(mcs) + os.pathsep + environment.get("PATH", "")
         if run(["sh", "build.sh"], cwd=program, env=environment).returncode != 0:
-            sys.exit("the README's C# example does not compile")
+            sys.exit("the C# example does not compile")
+        shutil.copyfile(os.path.join(program, "WavInfoSharp.exe"), os.path.join(bare, "WavInfoSharp.exe"))
         sharp = run([mono, "WavInfoSharp.exe"] + paths, cwd=program, env=environment,
                     preexec_fn=limit_address_space)
-        oracle = run([wavinfo, "--json", "--library", library] + paths)
+        missing = run([mono, "WavInfoSharp.exe", paths[0]], cwd=bare, env=environment)
+        # The long file's samples are not read: its properties are the point.
+        oracle = run([wavinfo, "--json", "--library", library] + paths[:-1])
+        oracle_long = run([wavinfo, "--json", "--no-samples", "--library", library, long])
     finally:
         shutil.rmtree(top)
 
     lines = sharp.stdout.splitlines()
-    reports = [json.loads(line) for line in oracle.stdout.splitlines()]
+    reports = [json.loads(line) for line in (oracle.stdout + oracle_long.stdout).splitlines()]
     failures = []
     if sharp.returncode != 1 or len(lines) != len(paths):
-        failures.append(f"the C# program should print {len(paths)} lines and exit 1 (one file refused)")
+        failures.append(f"the C# program should print {len(paths)} lines and exit 1 (files not read whole)")
     if len(reports) != len(paths):
         failures.append(f"wavinfo should print {len(paths)} JSON lines")
     for path, line, report in zip(paths, lines, reports):
         got = fields(line)
         want = {key: report[key] for key in ["accepted", "opened"] + PROPERTIES if key in report}
+        if report.get("frames") == 536870911:  # held: the program reads no samples
+            want = {key: value for key, value in want.items() if key not in ("bytes", "crc32")}
         if got != want:
             failures.append(f"{path}: the C# program reads {got}, wavinfo {want}")
     verdicts = [(report["accepted"], report["opened"]) for report in reports]
-    if verdicts != [(True, True), (True, True), (False, False), (True, True)]:
+    if verdicts != [(True, True), (True, True), (False, False), (True, True), (True, True), (True, True)]:
         failures.append(f"the fixtures are not what they should be: {verdicts}")
-    elif reports[3]["frames"] != 536870911 or reports[3]["bytes"] != reports[0]["bytes"]:
-        failures.append("the streamed file should state 536870911 frames and hold the example's bytes")
+    elif ([reports[i]["frames"] for i in (3, 5)] != [536870911] * 2 or reports[3]["bytes"] != reports[0]["bytes"]
+          or reports[4]["bytes"] != reports[0]["bytes"]):
+        failures.append("the streamed and long files should state 536870911 frames, the restated one hold the example")
+    said = {path: [line for line in sharp.stderr.splitlines() if path in line] for path in paths}
+    for path, words in [(refused, "not a PCM WAVE file"), (streamed, "2 GiB"), (stated, "holds 132300 of"),
+                        (long, "2 GiB")]:
+        if not any(words in line for line in said[path]):
+            failures.append(f"the C# program should say of {path}: {words}")
+    for path in paths[:2]:
+        if said[path]:
+            failures.append(f"the C# program should read {path} whole, but said {said[path]}")
+    if (missing.returncode != 2 or "cannot load the WavDecoder library" not in missing.stderr
+            or "Unhandled" in missing.stderr or "  at " in missing.stderr):
+        failures.append("with no library the C# program should say so in words, with no stack trace, and exit 2")
     if failures:
         sys.exit("\n".join(failures))
 
