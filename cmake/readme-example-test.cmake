@@ -9,9 +9,9 @@
 #         -DWAVDECODER=<dir> -DWAV=<wav> -DREFUSED=<a file the module refuses>
 #         -DPYTHON=<python3> [-DCC=<cc> -DWINE=<wine>] -P readme-example-test.cmake
 # The lines must print the example file's report and exit 0; on a refused
-# file, and on a file with 2.5 GiB of samples (more than the module
-# delivers), they must say so in a message that names the file and exit
-# nonzero.
+# file, on a file whose "data" chunk states more than it holds, and on a
+# file with 2.5 GiB of samples (more than the module delivers), they must
+# say so in a message that names the file and exit nonzero.
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 string(FIND "${WORK}/" "${SOURCE_DIR}/" inside)
@@ -24,6 +24,17 @@ run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py write ${WO
 # Sparse: the samples are there as zeros, at no cost in disk or time.
 set(long ${WORK}/files/long.wav)
 run_checked(output ${PYTHON} ${SOURCE_DIR}/tests/python/long-wav.py ${long})
+# The example file cut short: its "data" chunk (header at byte 36) states
+# 1.75 GiB, the file holds the example's 132300 bytes.
+set(short ${WORK}/files/short.wav)
+set(restate [[
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+assert data[36:40] == b"data", "no data header at byte 36"
+data[40:44] = (0x70000000).to_bytes(4, "little")
+open(sys.argv[2], "wb").write(data)
+]])
+run_checked(output ${PYTHON} -c "${restate}" ${WAV} ${short})
 
 # A hung compiler, loader or emulator fails the test instead of stalling it.
 set(watchdog 300)
@@ -56,6 +67,7 @@ function(wanted_refusal wav words)
     message(STATUS "on ${name}: ${errors}")
 endfunction()
 wanted_refusal(${REFUSED} "not a PCM WAVE file")
+wanted_refusal(${short} "132300 of")
 wanted_refusal(${long} "2 GiB")
 # Kept for a look when the example fails; gone when it passes.
 file(REMOVE_RECURSE ${WORK})
