@@ -65,9 +65,9 @@
  *     holds the format; the file is accepted when its format tag is 1
  *     (WAVE_FORMAT_PCM). Every other tag is refused, among them 3 (IEEE
  *     float) and 0xFFFE (WAVE_FORMAT_EXTENSIBLE), whatever sub-format the
- *     extensible record names: sox, ffmpeg and flac write that form for
- *     more than 16 bits or more than two channels. A second "fmt " chunk is
- *     skipped like any other.
+ *     extensible record names: sox writes that form for more than 16 bits
+ *     or more than two channels, ffmpeg and flac for 24-bit samples. A
+ *     second "fmt " chunk is skipped like any other.
  *   - The file opens when a "data" chunk follows the "fmt " chunk; the
  *     first one found holds the samples. A "data" chunk placed before the
  *     "fmt " chunk is not found, and such a file does not open.
