@@ -144,9 +144,10 @@
  * FAILURE
  *
  * Failure is only ever a false or zero result: no error code, no message,
- * no log. The module neither reads nor sets the platform's last-error
- * value (errno or GetLastError may hold anything afterwards). It allocates
- * no memory and reads no setting, variable or registry value.
+ * no log. The module sets no error value of its own: errno and
+ * GetLastError hold whatever the system's calls left there, which is no
+ * reason a host can rely on. It allocates no memory and reads no setting,
+ * environment variable or registry value.
  */
 #ifndef WAVDECODER_H
 #define WAVDECODER_H
@@ -210,8 +211,9 @@ ZOLNDECODER_API bool ZOLNDECODER_CALL ZOLNDecoder_TestFile(const wchar_t* path);
  * ZOLNDecoder_OpenFile: makes `path` the current file.
  *
  * Result: true when the file passes ZOLNDecoder_TestFile and a "data" chunk
- * follows its "fmt " chunk; the file then stays open, shared with other
- * readers but not with writers, until ZOLNDecoder_CloseFile.
+ * follows its "fmt " chunk; the file then stays open until
+ * ZOLNDecoder_CloseFile (on Windows shared with other readers, not with
+ * writers).
  * Fails (false) when: ZOLNDecoder_TestFile would say false; no "data"
  * chunk follows the "fmt " chunk; the first sample byte would lie at
  * 0xFFFFFFFF or beyond; the file cannot be positioned at its first sample
@@ -276,10 +278,11 @@ ZOLNDECODER_API int32_t ZOLNDECODER_CALL ZOLNDecoder_GetSampleLength(void);
  * ZOLNDecoder_Decode: copies the sample bytes of the current file into
  * `buffer`, which must have room for `length` bytes.
  *
- * Result: the number of bytes written, from the first sample byte on, in
- * one read: the smaller of `length` and the data size, or fewer when the
- * file ends first (a "data" chunk that states more than the file holds).
- * Never more than `length` and never negative. Every call starts again at
+ * Result: the number of bytes written, from the first sample byte on,
+ * read straight into `buffer` with no copy of the module's own: the smaller
+ * of `length` and the data size, or fewer when the file ends first (a
+ * "data" chunk that states more than the file holds). Never more than
+ * `length` and never negative. Every call starts again at
  * the first sample byte: two calls with the same length deliver the same
  * bytes, and there is no way to go on from where a call stopped. A buffer
  * of ZOLNDecoder_GetSampleLength() * frame size bytes (no more than the
