@@ -48,8 +48,9 @@
  * once, beside any other call.
  *
  * Loading the library sets nothing up (the load-time entry does nothing),
- * and unloading it closes nothing: call ZOLNDecoder_CloseFile before the library is unloaded, or
- * the current file's handle stays open until the process ends.
+ * and unloading it closes nothing: call ZOLNDecoder_CloseFile before the
+ * library is unloaded, or the current file's handle stays open until the
+ * process ends.
  *
  *
  * FILES ACCEPTED AND REFUSED
