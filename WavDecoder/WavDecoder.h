@@ -93,8 +93,8 @@
  *
  *   - No pad byte. After a chunk of odd size, the next chunk header is read
  *     at the byte right after the body. A writer that put a pad byte there
- *     makes the module read its header one byte early, so that the chunks
- *     after it are not found.
+ *     makes the module read the next header from the pad byte on, one
+ *     byte early, and the chunks after it are then as a rule not found.
  *   - The channel count's low byte only: 258 channels report 2, 256 report
  *     0 (and then 0 frames).
  *   - 8-bit samples are unsigned (0 to 255, silence at 128), as the format
