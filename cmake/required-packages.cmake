@@ -1,0 +1,97 @@
+# What this configure needs, worked out before project() from the toolchain
+# file and the options it was given, and checked against the one package
+# list: a missing compiler, the LLVM tools of the import library, Wine and
+# every test tool are named in one message with the command that installs
+# them, instead of the first of several errors from inside CMake. Only for
+# WavDecoder as the top-level project: a project that builds it as its own
+# part needs nothing beyond its compilers.
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
+
+# An option as the configure will see it: the value given, or its default.
+macro(option_value var default)
+    if(DEFINED ${var})
+        set(value_${var} ${${var}})
+    else()
+        set(value_${var} ${default})
+    endif()
+endmacro()
+
+# The packages of a build with the toolchain file <toolchain> (empty:
+# natively), the tests on or off, wavinfo built or not.
+function(packages_for var toolchain tests host)
+    get_filename_component(kind "${toolchain}" NAME_WE)
+    set(needed)
+    if(NOT CMAKE_GENERATOR OR CMAKE_GENERATOR MATCHES "Makefiles")
+        list(APPEND needed make)
+    endif()
+    if(kind STREQUAL "")
+        if(CMAKE_CXX_COMPILER MATCHES "clang")
+            list(APPEND needed clang)
+        elseif(NOT CMAKE_CXX_COMPILER)
+            list(APPEND needed g++)
+        endif()
+        if(host)
+            list(APPEND needed zlib1g-dev)
+        endif()
+    elseif(kind MATCHES "^mingw-w64-(i686|x86_64)$")
+        set(compilers_i686 g++-mingw-w64-i686-posix)
+        set(compilers_x86_64 g++-mingw-w64-x86-64-posix)
+        list(APPEND needed ${compilers_${CMAKE_MATCH_1}} llvm-14)
+        if(host)
+            list(APPEND needed libz-mingw-w64-dev)
+        endif()
+    elseif(kind MATCHES "^clang-cl-")
+        list(APPEND needed clang-14 lld-14 llvm-14 python3)
+    elseif(kind STREQUAL "linux-aarch64")
+        list(APPEND needed g++-aarch64-linux-gnu)
+    endif()
+    if(tests)
+        list(APPEND needed python3)
+        if(NOT value_WAVDECODER_SUITE_TOOLCHAIN AND NOT DEFINED GTest_DIR)
+            list(APPEND needed googletest)
+        endif()
+        if(kind STREQUAL "")
+            list(APPEND needed pkg-config libsndfile1-dev sox sndfile-programs)
+            if(host)
+                list(APPEND needed mandoc)  # the lint of wavinfo's man page
+            endif()
+            if(value_WAVDECODER_TEST_CSHARP AND NOT value_WAVDECODER_SANITIZE)
+                list(APPEND needed mono-mcs mono-runtime)
+            endif()
+            if(value_WAVDECODER_MEMCHECK)
+                list(APPEND needed valgrind)
+            endif()
+        elseif(kind MATCHES "^mingw-w64-")
+            # The zip's hosts link with lld-link too; the 64-bit suites run
+            # the 32-bit wavinfo as well (the crossed check), which 64-bit
+            # Wine runs only with 32-bit Wine beside it.
+            list(APPEND needed wine wine32:i386 clang-14 lld-14)
+            if(kind STREQUAL "mingw-w64-x86_64")
+                list(APPEND needed wine64 g++-mingw-w64-i686-posix)
+            endif()
+        elseif(kind STREQUAL "linux-aarch64")
+            list(APPEND needed qemu-user)
+        endif()
+    endif()
+    if(value_WAVDECODER_BUILD_BENCHMARKS)
+        list(APPEND needed libbenchmark-dev pkg-config libsndfile1-dev)
+    endif()
+    set(${var} ${needed} PARENT_SCOPE)
+endfunction()
+
+option_value(WAVDECODER_BUILD_TESTS ON)
+option_value(WAVDECODER_BUILD_HOST ON)
+option_value(WAVDECODER_BUILD_BENCHMARKS OFF)
+option_value(WAVDECODER_TEST_CSHARP ON)
+option_value(WAVDECODER_MEMCHECK OFF)
+option_value(WAVDECODER_SANITIZE "")
+option_value(WAVDECODER_SUITE_TOOLCHAIN "")
+packages_for(needed "${CMAKE_TOOLCHAIN_FILE}" ${value_WAVDECODER_BUILD_TESTS} ${value_WAVDECODER_BUILD_HOST})
+if(value_WAVDECODER_SUITE_TOOLCHAIN AND value_WAVDECODER_BUILD_TESTS)
+    # The suites' build, with wavinfo, against this build's DLL.
+    set(suite_toolchain ${value_WAVDECODER_SUITE_TOOLCHAIN})
+    set(value_WAVDECODER_SUITE_TOOLCHAIN "")
+    packages_for(suites "${suite_toolchain}" ON ON)
+    list(APPEND needed ${suites})
+endif()
+wavdecoder_stop_if_missing("${WAVDECODER_WITHOUT_TESTS}" ${needed})
