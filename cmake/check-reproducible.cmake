@@ -11,8 +11,7 @@ file(REMOVE_RECURSE ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 if(PRESET)
-    tool_path(${WORK}-path ONLY cmake cpack make sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy
-              readelf x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang* lld* llvm-* python3)
+    tool_path(${WORK}-path ONLY ${compiler_tools})
     set(ENV{PATH} ${WORK}-path)
     run_checked(output ${CMAKE_COMMAND} --preset ${PRESET} -S ${SOURCE_DIR} -B ${WORK})
     run_checked(output ${CMAKE_COMMAND} --build ${WORK})

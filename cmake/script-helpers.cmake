@@ -42,3 +42,10 @@ function(tool_path dir)
         endforeach()
     endforeach()
 endfunction()
+
+# The programs a build of the library needs and no more, as tool_path's ONLY
+# patterns: CMake and make, the native and mingw-w64 compilers with their
+# binutils, LLVM's tools (the import library; clang-cl, lld-link, llvm-rc)
+# and Python (which mends lld-link's image).
+set(compiler_tools cmake cpack make sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
+    x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang* lld* llvm-* python3)
