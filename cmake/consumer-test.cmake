@@ -184,6 +184,8 @@ elseif(STEP STREQUAL "vendored")
     if(EXISTS ${build}/CPackConfig.cmake)
         message(FATAL_ERROR "WavDecoder set up CPack in the project: ${build}/CPackConfig.cmake")
     endif()
+    # Kept for a look when the test fails; gone when it passes.
+    file(REMOVE_RECURSE ${WORK})
 else()
     message(FATAL_ERROR "STEP must be install, cmake, pkg-config, runtime, unpack, link-gnu, link-msvc or vendored")
 endif()
