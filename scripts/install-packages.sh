@@ -38,7 +38,8 @@ case ${1:-} in
     missing=$(of_groups "$@" | while read -r package probe; do there "$probe" || printf '%s ' "$package"; done)
     [ -n "$missing" ] || exit 0
     echo "missing: $missing" >&2
-    echo "install them with: sh scripts/install-packages.sh $missing" >&2
+    echo "install them with: sudo apt-get install $missing" >&2
+    echo "(or sh scripts/install-packages.sh $missing)" >&2
     exit 1 ;;
 *)
     for package in "$@"; do
