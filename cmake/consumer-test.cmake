@@ -129,8 +129,14 @@ elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
 elseif(STEP STREQUAL "vendored")
     file(REMOVE_RECURSE ${WORK})
     set(host ${WORK}/host)
-    run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py ${SOURCE_DIR}/docs/integrating.md
-                ${WORK}/examples ${HOW}/CMakeLists.txt)
+    # readme-examples.py as "write OUTDIR DOC... -- NAME..." or, before it
+    # took several documents, "DOC OUTDIR NAME...".
+    set(extract ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py)
+    execute_process(COMMAND ${extract} write ${WORK}/examples ${SOURCE_DIR}/docs/integrating.md -- ${HOW}/CMakeLists.txt
+                    RESULT_VARIABLE failed OUTPUT_QUIET ERROR_VARIABLE errors)
+    if(failed)
+        run_checked(output ${extract} ${SOURCE_DIR}/docs/integrating.md ${WORK}/examples ${HOW}/CMakeLists.txt)
+    endif()
     file(COPY ${WORK}/examples/${HOW}/CMakeLists.txt DESTINATION ${host})
     file(COPY_FILE ${SOURCE_DIR}/tests/consumer/consumer.c ${host}/host.c)
     if(HOW STREQUAL "add-subdirectory")

@@ -17,7 +17,9 @@ import os
 import re
 import sys
 
-MARKER = re.compile(r"^<!-- example: (\S+) -->\s*$")
+# Options after the name (run=vendored: where a test runs it) are for the
+# tests that run the example; writing it out ignores them.
+MARKER = re.compile(r"^<!-- example: (\S+)(?: \w+=\S+)* -->\s*$")
 FENCE = re.compile(r"^(```+|~~~+)")
 
 
