@@ -11,6 +11,7 @@ set(cases
     "native|native|g++,sox,mcs|g++,sox,mono-mcs"
     "windows-x86|mingw-w64-i686|i686-w64-mingw32-g++-posix,wine,llvm-dlltool,llvm-dlltool-14,lld-link,lld-link-14|g++-mingw-w64-i686-posix,wine,llvm-14,lld-14"
     "windows-x64|mingw-w64-x86_64|x86_64-w64-mingw32-g++-posix,wine|g++-mingw-w64-x86-64-posix,wine"
+    "linux-aarch64|linux-aarch64|aarch64-linux-gnu-g++,qemu-aarch64,mandoc|g++-aarch64-linux-gnu,qemu-user,mandoc"
     "windows-arm64-msvc|clang-cl-arm64|clang-cl,clang-cl-14,llvm-dlltool,llvm-dlltool-14|clang-14,llvm-14")
 set(full_path "$ENV{PATH}")
 foreach(case IN LISTS cases)

@@ -70,9 +70,16 @@ function(wavdecoder_report_missing advice)
         string(APPEND lines "\n  ${package_gives_${package}} (${package})")
     endforeach()
     list(JOIN missing " " packages)
+    # Packages of another architecture (wine32:i386) need it added first.
     set(architecture "")
-    if(packages MATCHES ":i386")
-        set(architecture "sudo dpkg --add-architecture i386 && sudo apt-get update && ")
+    string(REGEX MATCHALL ":[a-z0-9]+" foreign "${packages}")
+    list(REMOVE_DUPLICATES foreign)
+    foreach(name IN LISTS foreign)
+        string(SUBSTRING "${name}" 1 -1 name)
+        string(APPEND architecture "sudo dpkg --add-architecture ${name} && ")
+    endforeach()
+    if(foreign)
+        string(APPEND architecture "sudo apt-get update && ")
     endif()
     message(FATAL_ERROR "This build needs what this machine lacks:${lines}\n"
             "Install them with\n  ${architecture}sudo apt-get install ${packages}\n"

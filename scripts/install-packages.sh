@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs those of the Debian or Ubuntu packages named that are missing,
 # with apt-get as root or through sudo. A package of another architecture
-# (wine32:i386) adds that architecture first. The packages come from the
+# (wine32:i386, zlib1g-dev:arm64) adds that architecture first. The packages come from the
 # project's one list, scripts/packages.txt, by group or by name:
 #   sh scripts/install-packages.sh --group GROUP...   every package of the groups
 #   sh scripts/install-packages.sh PACKAGE...         these (each must be in the list)
@@ -56,6 +56,8 @@ done
 [ -n "$missing" ] || exit 0
 as_root=""
 [ "$(id -u)" -eq 0 ] || as_root=sudo
-case $missing in *:i386*) $as_root dpkg --add-architecture i386 ;; esac
+for architecture in $(printf '%s\n' $missing | sed -n 's/^[^:]*://p' | sort -u); do
+    $as_root dpkg --add-architecture "$architecture"
+done
 $as_root apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
