@@ -48,4 +48,4 @@ endfunction()
 # binutils, LLVM's tools (the import library; clang-cl, lld-link, llvm-rc)
 # and Python (which mends lld-link's image).
 set(compiler_tools cmake cpack make sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
-    x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang* lld* llvm-* python3)
+    x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
