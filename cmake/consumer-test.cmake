@@ -15,6 +15,12 @@
 #         -DCLANG_CL=<clang-cl> -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> [-DEMULATOR=<wine>] -P consumer-test.cmake
 #         (a host with no C runtime, linked by lld-link at its defaults, /SAFESEH on x86;
 #         run under the emulator when one is named)
+# and as a project that builds WavDecoder as its own part, the way
+# docs/integrating.md prints it (HOW: add-subdirectory or fetchcontent), on a
+# PATH of compilers alone; IMAGE, for Windows, is the tested DLL, which the
+# project's DLL must equal:
+#   cmake -DSTEP=vendored -DHOW=<how> -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DPYTHON=<python3>
+#         [-DTOOLCHAIN=<file> -DEMULATOR=<wine> -DIMAGE=<dll> -DARCH=<x86> -DVERSION=<x.y.z>] -P consumer-test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 set(prefix ${WORK}/prefix)
@@ -120,6 +126,66 @@ elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
         message(FATAL_ERROR "${program} failed (${failed}):\n${output}${errors}")
     endif()
     expect_report()
+elseif(STEP STREQUAL "vendored")
+    file(REMOVE_RECURSE ${WORK})
+    set(host ${WORK}/host)
+    run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py write ${WORK}/examples
+                ${SOURCE_DIR}/docs/integrating.md -- ${HOW}/CMakeLists.txt)
+    file(COPY ${WORK}/examples/${HOW}/CMakeLists.txt DESTINATION ${host})
+    file(COPY_FILE ${SOURCE_DIR}/tests/consumer/consumer.c ${host}/host.c)
+    if(HOW STREQUAL "add-subdirectory")
+        file(MAKE_DIRECTORY ${host}/external)
+        file(CREATE_LINK ${SOURCE_DIR} ${host}/external/WavDecoder SYMBOLIC)
+        set(how_args)
+    else()
+        # The checkout stands in for the repository: no download.
+        set(how_args -DFETCHCONTENT_SOURCE_DIR_WAVDECODER=${SOURCE_DIR})
+    endif()
+    set(full_path "$ENV{PATH}")
+    tool_path(${WORK}/path ONLY ${compiler_tools})
+    set(ENV{PATH} ${WORK}/path)
+    set(build ${WORK}/build)
+    run_checked(output ${CMAKE_COMMAND} -S ${host} -B ${build} ${toolchain_arg} -DCMAKE_BUILD_TYPE=Release ${how_args})
+    run_checked(output ${CMAKE_COMMAND} --build ${build})
+    set(ENV{PATH} "${full_path}")
+    # Nothing that only WavDecoder's tests, benchmark or wavinfo use was
+    # looked for.
+    file(STRINGS ${build}/CMakeCache.txt looked_for
+         REGEX "^(GTest_DIR|Python3_EXECUTABLE|WAVDECODER_(SOX|MCS|MONO|VALGRIND)|benchmark_DIR|ZLIB_INCLUDE_DIR)[:=]")
+    if(looked_for)
+        message(FATAL_ERROR "the project's configure looked for WavDecoder's test tools: ${looked_for}")
+    endif()
+    find_program(program NAMES host host.exe PATHS ${build} NO_DEFAULT_PATH REQUIRED)
+    run_checked(output ${EMULATOR} ${program} ${EXAMPLE})
+    expect_report()
+    if(IMAGE)
+        # The DLL beside host.exe keeps the tested DLL's every promise: it
+        # is the same file.
+        run_checked(output ${PYTHON} ${SOURCE_DIR}/cmake/pe-image.py check ${build}/WavDecoder.dll ${ARCH} ${VERSION})
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${IMAGE} ${build}/WavDecoder.dll RESULT_VARIABLE differ)
+        if(differ)
+            message(FATAL_ERROR "${build}/WavDecoder.dll differs from the tested ${IMAGE}")
+        endif()
+    endif()
+
+    # (option, what the install holds then: host alone, or WavDecoder's too)
+    foreach(asked OFF ON)
+        run_checked(output ${CMAKE_COMMAND} -DWAVDECODER_INSTALL=${asked} ${build})
+        run_checked(output ${CMAKE_COMMAND} --install ${build} --prefix ${WORK}/prefix-${asked})
+        file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${WORK}/prefix-${asked} ${WORK}/prefix-${asked}/*)
+        list(FILTER installed EXCLUDE REGEX "^bin/host(\\.exe)?$")
+        if(asked AND NOT "include/WavDecoder.h" IN_LIST installed)
+            message(FATAL_ERROR "with WAVDECODER_INSTALL=ON the install holds only:\n  ${installed}")
+        elseif(NOT asked AND installed)
+            message(FATAL_ERROR "the project's install holds files of WavDecoder's:\n  ${installed}")
+        endif()
+        message(STATUS "WAVDECODER_INSTALL=${asked}: beside host, the install holds [${installed}]")
+    endforeach()
+    if(EXISTS ${build}/CPackConfig.cmake)
+        message(FATAL_ERROR "WavDecoder set up CPack in the project: ${build}/CPackConfig.cmake")
+    endif()
+    # Kept for a look when the test fails; gone when it passes.
+    file(REMOVE_RECURSE ${WORK})
 else()
-    message(FATAL_ERROR "STEP must be install, cmake, pkg-config, runtime, unpack, link-gnu or link-msvc")
+    message(FATAL_ERROR "STEP must be install, cmake, pkg-config, runtime, unpack, link-gnu, link-msvc or vendored")
 endif()

@@ -2,12 +2,13 @@
 """What a host relies on in WavDecoder.dll, read from the PE headers.
 
     pe-image.py check DLL ARCH VERSION   ARCH: x86, x64 or arm64
-    pe-image.py set-checksum DLL         for linkers that leave it 0 (lld-link 14)
+    pe-image.py finish DLL               after lld-link 14: exports from 1, and the checksum
 
 `check` reads the image the way the Windows loader does (DOS header, COFF
 header, optional header, data directories, section table) and holds it to
 its promises: a DLL for ARCH (PE32 for x86, PE32+ otherwise); exactly the
-eight entry points exported; KERNEL32.dll its only DLL, with exactly its
+eight entry points exported, numbered from ordinal 1 with no empty slot
+(what link.exe and GNU ld write, and what many PE tools assume); KERNEL32.dll its only DLL, with exactly its
 four file calls (so no C runtime and no stack probe); relocatable
 (DYNAMIC_BASE, relocations not stripped, and a relocation table on x86,
 whose code holds absolute addresses), NX_COMPAT, NO_SEH on x86,
@@ -94,6 +95,18 @@ class Image:
         name_count, names = self.u32(at + 24), self.u32(at + 32)
         return [self.string(self.u32(self.offset(names) + 4 * i)) for i in range(name_count)]
 
+    def export_numbering(self):
+        """(ordinal base, the address table's entries, the address slot of
+        each name) of the export directory."""
+        at, _ = self.directory(EXPORTS)
+        if at is None:
+            return None, [], []
+        base, function_count, name_count = self.u32(at + 16), self.u32(at + 20), self.u32(at + 24)
+        functions, ordinals = self.offset(self.u32(at + 28)), self.offset(self.u32(at + 36))
+        addresses = [self.u32(functions + 4 * i) for i in range(function_count)]
+        slots = [self.u16(ordinals + 2 * i) for i in range(name_count)]
+        return base, addresses, slots
+
     def imports(self):
         """{DLL name: [function names]} from the import descriptors."""
         at, _ = self.directory(IMPORTS)
@@ -157,6 +170,25 @@ class Image:
         return total + len(self.data)
 
 
+def number_exports_from_1(data):
+    """lld-link 14 writes ordinal base 0 and leaves the address table's slot
+    0 empty, numbering the exports from 1 all the same: the table loses that
+    slot, its base becomes 1 and each name's slot moves down by one, so that
+    every export keeps its ordinal. The 4 bytes freed stay zero at the end
+    of the table. Any other numbering is left as it is."""
+    image = Image(data)
+    base, addresses, slots = image.export_numbering()
+    if base != 0 or not addresses or addresses[0] != 0:
+        return
+    at, _ = image.directory(EXPORTS)
+    functions, ordinals = image.offset(image.u32(at + 28)), image.offset(image.u32(at + 36))
+    struct.pack_into("<II", data, at + 16, 1, len(addresses) - 1)
+    struct.pack_into(f"<{len(addresses)}I", data, functions, *addresses[1:], 0)
+    if 0 in slots:
+        fail("an export names the empty slot 0")
+    struct.pack_into(f"<{len(slots)}H", data, ordinals, *(slot - 1 for slot in slots))
+
+
 def fail(what):
     print(f"not so: {what}", file=sys.stderr)
     sys.exit(1)
@@ -181,6 +213,11 @@ def check(image, arch, version):
     holds("a DLL", image.file_flags & FILE_DLL and image.file_flags & FILE_EXECUTABLE)
 
     expect("exports", sorted(image.exports()), ENTRY_POINTS)
+    base, addresses, slots = image.export_numbering()
+    expect("export ordinal base", base, 1)
+    expect("export address slots", len(addresses), len(ENTRY_POINTS))
+    holds("no empty export slot", all(addresses))
+    expect("export slots of the names", sorted(slots), list(range(len(ENTRY_POINTS))))
     imports = image.imports()
     expect("DLLs imported", sorted(imports), ["KERNEL32.dll"])
     expect("functions imported", sorted(imports["KERNEL32.dll"]), KERNEL32_CALLS)
@@ -210,10 +247,13 @@ def main(command, path, *arguments):
         image = Image(file.read())
     if command == "check":
         check(image, *arguments)
-    elif command == "set-checksum":
-        with open(path, "r+b") as file:
-            file.seek(image.checksum_offset)
-            file.write(struct.pack("<I", image.checksum()))
+    elif command == "finish":
+        data = bytearray(image.data)
+        number_exports_from_1(data)
+        image = Image(bytes(data))
+        struct.pack_into("<I", data, image.checksum_offset, image.checksum())
+        with open(path, "wb") as file:
+            file.write(data)
     else:
         fail(f"unknown command {command}")
 

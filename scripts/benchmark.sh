@@ -2,14 +2,12 @@
 # Runs the benchmark on this machine and writes BENCHMARKS.md with its table,
 # the ratios and a plot (benchmarks/skip-cost.png) of per-file cost against
 # the size of the body skipped. Installs what is missing (apt-get, as root or
-# through sudo): Google Benchmark, libsndfile, gnuplot, python3.
+# through sudo): the group "benchmark" of scripts/packages.txt.
 #   sh scripts/benchmark.sh
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev libsndfile1-dev sndfile-programs
-          sox gnuplot-nox python3"
-sh scripts/install-packages.sh $packages
+sh scripts/install-packages.sh --group benchmark
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target DecoderBench

@@ -7,13 +7,26 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build/native}
+sh scripts/install-packages.sh --check lint
+
+# clang-tidy with its findings, without the count of the warnings it
+# compiled past and filtered out ("11166 warnings generated."), which says
+# nothing about this code.
+tidy_errors=$(mktemp)
+trap 'rm -f "$tidy_errors"' EXIT
+tidy() {
+    status=0
+    clang-tidy --quiet "$@" 2>"$tidy_errors" || status=$?
+    grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$tidy_errors" >&2 || true
+    return $status
+}
 
 git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-clang-tidy --quiet -p "$build" WavDecoder/WavDecoder.cpp WavDecoder/RiffReader.cpp WavDecoder/Cursor.cpp WavDecoder/FileLayerPosix.cpp
+tidy -p "$build" WavDecoder/WavDecoder.cpp WavDecoder/RiffReader.cpp WavDecoder/Cursor.cpp WavDecoder/FileLayerPosix.cpp
 for target in i686-w64-mingw32 x86_64-w64-mingw32; do
     mingw_cxx=$($target-g++-posix -print-file-name=include/c++)
-    clang-tidy --quiet WavDecoder/FileLayerWin32.cpp WavDecoder/DllMain.cpp -- --target=$target -std=c++17 \
+    tidy WavDecoder/FileLayerWin32.cpp WavDecoder/DllMain.cpp -- --target=$target -std=c++17 \
         -IWavDecoder -isystem /usr/$target/include -isystem "$mingw_cxx" -isystem "$mingw_cxx/$target"
 done
 

@@ -4,13 +4,13 @@
 # writers (between its "writers" markers) from those real runs: whether the
 # output opens, and if not wavinfo's reason and the command that writes a
 # form the module reads. Installs what is missing (apt-get, as root or
-# through sudo): the writers, and what builds wavinfo.
+# through sudo): the group "writers" of scripts/packages.txt, the writers
+# and what builds wavinfo.
 #   sh scripts/writers.sh
 set -eu
 cd "$(dirname "$0")/.."
 
-sh scripts/install-packages.sh cmake g++ make python3 sox sndfile-programs ffmpeg flac vorbis-tools lame mpg123 \
-    espeak-ng gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+sh scripts/install-packages.sh --group writers
 cmake --workflow --preset wavinfo >/dev/null
 wavinfo=build/wavinfo/host/wavinfo
 
