@@ -8,8 +8,9 @@
 // needs bytes past the window reads the next window, after one move to the
 // step's position when a skip left the window behind. A file of empty
 // chunks is then walked at the cost of reading it, not two system calls per
-// 8 bytes, and a canonical header costs one read, as does a whole file
-// shorter than the window.
+// 8 bytes, and a canonical header costs one read, as does an accepted file
+// shorter than the window; a file whose walk runs on past its end costs a
+// second read, which finds the end.
 //
 // Every position the reader reports is its own count of the bytes taken
 // and skipped, never the platform's answer: Windows and Wine disagree on

@@ -1,5 +1,5 @@
 # Makes the build's package with cpack and checks that it holds exactly the
-# files a user is told it holds (README, "Packages"):
+# files a user is told it holds (README, "What a package holds"):
 #   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
 #         -P check-package.cmake
 # HOST: whether the build made wavinfo (the clang-cl builds, with no C

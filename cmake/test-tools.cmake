@@ -9,7 +9,7 @@
 #   Python      the PE image check, and the ctypes host natively
 #   libsndfile, pkg-config, sox, sndfile-convert
 #               the cross-check against an independent reader (natively)
-#   Mono (mcs, mono)  the README's C# host, natively (WAVDECODER_TEST_CSHARP)
+#   Mono (mcs, mono)  the C# host of docs/hosts.md, natively (WAVDECODER_TEST_CSHARP)
 #   valgrind    with WAVDECODER_MEMCHECK
 #   Google Benchmark  with WAVDECODER_BUILD_BENCHMARKS
 include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)

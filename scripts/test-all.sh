@@ -1,15 +1,15 @@
 #!/bin/sh
 # Installs whatever the suites need and is missing (the groups example, test,
-# lint, windows and arm64 of scripts/packages.txt; Debian or Ubuntu, apt-get
-# as root or through sudo), then builds and runs every suite, one stage at a
-# time: the native library with its tests, the static checks, the same tests
-# under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, a bounded fuzzing run, the file table under valgrind, a
-# coverage report of the module, and the four WavDecoder.dll builds (32- and
-# 64-bit, by mingw-w64 and by the MSVC toolchain family as LLVM's clang-cl,
-# lld-link and llvm-rc give it) with the same cases under Wine; the ARM64
-# DLL with its image checks, and the AArch64 Linux library with the cases
-# under qemu-aarch64.
+# lint, windows and arm64 of scripts/packages.txt; Debian 12 or later, or any
+# system with apt-get and CMake 3.25 or later; apt-get as root or through
+# sudo), then builds and runs every suite, one stage at a time: the native
+# library with its tests, the static checks, the same tests under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# a bounded fuzzing run, the file table under valgrind, a coverage report of
+# the module, and the four WavDecoder.dll builds (32- and 64-bit, by mingw-w64
+# and by the MSVC toolchain family as LLVM's clang-cl, lld-link and llvm-rc
+# give it) with the same cases under Wine; the ARM64 DLL with its image
+# checks, and the AArch64 Linux library with the cases under qemu-aarch64.
 #
 # Its last line is the verdict: "test-all: passed" or "test-all: FAILED at
 # STAGE", with each stage's time; a failure exits nonzero.
@@ -34,8 +34,8 @@ stage() {  # NAME COMMAND...
 }
 
 # Line and branch coverage of the portable module from the native suites
-# (the Windows layer and DllMain run only under Wine); the README's tests
-# section names what no file can reach.
+# (the Windows layer and DllMain run only under Wine); CONTRIBUTING.md
+# names what no file can reach.
 coverage() {
     cmake --workflow --preset coverage --fresh
     for table in --print-summary --branches; do
