@@ -27,12 +27,9 @@ namespace testsupport {
 // the slowdown measured there, which CTest hands the suites as
 // WAVDECODER_WATCHDOG_FACTOR.
 inline int WatchdogFactor() {
-    static const int factor = [] {
-        const char* value = getenv("WAVDECODER_WATCHDOG_FACTOR");
-        const int parsed = value != nullptr ? atoi(value) : 1;
-        return parsed > 0 ? parsed : 1;
-    }();
-    return factor;
+    const char* value = getenv("WAVDECODER_WATCHDOG_FACTOR");
+    const int factor = value != nullptr ? atoi(value) : 1;
+    return factor > 0 ? factor : 1;
 }
 
 // Runs `calls` under a watchdog. A call that hangs cannot be cancelled, so
