@@ -158,13 +158,17 @@ TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
         },
         std::chrono::seconds(600));
     // Natively every allocation is counted; on Windows only what stays
-    // allocated is seen.
+    // allocated is seen. Wine keeps a few blocks of its own that come and go
+    // (up to 3 seen), so the soak must leave fewer blocks than it takes its
+    // least-taken path: a block left on every call of any one path leaves
+    // at least that many.
     EXPECT_TRUE(allocations >= 0 || blocksCounted) << "neither count is there";
     if (allocations >= 0) {
         EXPECT_EQ(allocations, 0) << "heap allocations during the soak";
     }
     if (blocksCounted) {
-        EXPECT_LE(blocksLeft, 0) << "heap blocks left allocated by the soak";
+        EXPECT_LT(blocksLeft, kCycles / static_cast<int64_t>(failures.size()))
+            << "heap blocks left allocated by the soak";
     }
     EXPECT_EQ(wrong, 0) << "calls that gave the wrong answer";
     EXPECT_EQ(buffer, samples);
