@@ -13,6 +13,9 @@
 #include "support/TestPlatform.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "support/PlatformCalls.h"
 #endif
 
@@ -141,6 +144,36 @@ CallTrace Injected(int interruptions, size_t largest) {
 }
 
 int Reads() { return ArmedCalls::Seen().Count(PlatformCall::Read); }
+
+// The fortified forms, which a build with _FORTIFY_SOURCE may call.
+extern "C" int __open_2(const char* path, int flags);
+extern "C" int __open64_2(const char* path, int flags);
+extern "C" ssize_t __read_chk(int fd, void* buffer, size_t count, size_t bufferSize);
+
+// Every form of the calls that the library's image check lets it import
+// reaches the stand-ins, and through them the file: a form without a
+// stand-in would go to the C library unseen.
+TEST_F(FileLayer, EveryFormOfTheFileCallsIsSeen) {
+    const std::string path = Path("ten");
+    const ArmedCalls armed;
+    int fds[] = {open(path.c_str(), O_RDONLY), open64(path.c_str(), O_RDONLY), __open_2(path.c_str(), O_RDONLY),
+                 __open64_2(path.c_str(), O_RDONLY)};
+    char bytes[4] = {};
+    EXPECT_EQ(read(fds[0], bytes, 2), 2);
+    EXPECT_EQ(__read_chk(fds[1], bytes + 2, 2, 2), 2);
+    EXPECT_EQ(lseek(fds[2], 3, SEEK_SET), 3);
+    EXPECT_EQ(lseek64(fds[3], 5, SEEK_SET), 5);
+    for (const int fd : fds) {
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(close(fd), 0);
+    }
+    EXPECT_EQ(std::string(bytes, 4), "0101");
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Open), 4);
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Read), 2);
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Seek), 2);
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Close), 4);
+    EXPECT_EQ(ArmedCalls::Seen().bytesRead, 4u);
+}
 
 TEST_F(FileLayer, InterruptedReadsAreTakenUpAgain) {
     const ArmedCalls reads(Injected(3, 0));
