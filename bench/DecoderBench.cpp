@@ -22,24 +22,21 @@
 // --quick makes few small files and runs each case briefly: CI runs it so,
 // to show the program works. Nothing here asserts a timing.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sndfile.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Crc32.h"
 #include "WavDecoder.h"
+#include "support/PlatformCalls.h"
 #include "support/TestPlatform.h"
 #include "support/WavBuilder.h"
 
@@ -56,71 +53,13 @@ using testsupport::WriteFile;
 
 // ---- System call counting -------------------------------------------------
 
-std::atomic<int64_t> fileCalls{0};
-
-template <typename Function>
-Function Next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-// open's mode argument is there only with O_CREAT.
-int CountedOpen(int (*real)(const char*, int, ...), const char* path, int flags, va_list args) {
-    const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
-    ++fileCalls;
-    return real(path, flags, mode);
-}
+// The file calls the module and libsndfile make are counted by the suites'
+// stand-ins for the C library's calls (support/PlatformCalls.h), which this
+// program links in front of every library's: open, read, lseek, close and
+// fstat in all their forms.
+int64_t FileCalls() { return testsupport::PlatformCallsMade(); }
 
 }  // namespace
-
-// The file calls the module and libsndfile make, counted and passed on.
-extern "C" {
-int open64(const char* path, int flags, ...) {
-    static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-    va_list args;
-    va_start(args, flags);
-    const int fd = CountedOpen(real, path, flags, args);
-    va_end(args);
-    return fd;
-}
-int open(const char* path, int flags, ...) {
-    static const auto real = Next<int (*)(const char*, int, ...)>("open");
-    va_list args;
-    va_start(args, flags);
-    const int fd = CountedOpen(real, path, flags, args);
-    va_end(args);
-    return fd;
-}
-ssize_t read(int fd, void* buffer, size_t count) {
-    static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
-    ++fileCalls;
-    return real(fd, buffer, count);
-}
-off64_t lseek64(int fd, off64_t offset, int whence) {
-    static const auto real = Next<off64_t (*)(int, off64_t, int)>("lseek64");
-    ++fileCalls;
-    return real(fd, offset, whence);
-}
-off_t lseek(int fd, off_t offset, int whence) {
-    static const auto real = Next<off_t (*)(int, off_t, int)>("lseek");
-    ++fileCalls;
-    return real(fd, offset, whence);
-}
-int fstat64(int fd, struct stat64* status) {
-    static const auto real = Next<int (*)(int, struct stat64*)>("fstat64");
-    ++fileCalls;
-    return real(fd, status);
-}
-int fstat(int fd, struct stat* status) {
-    static const auto real = Next<int (*)(int, struct stat*)>("fstat");
-    ++fileCalls;
-    return real(fd, status);
-}
-int close(int fd) {
-    static const auto real = Next<int (*)(int)>("close");
-    ++fileCalls;
-    return real(fd);
-}
-}
 
 namespace {
 
@@ -202,7 +141,7 @@ uint32_t DecodeBytes() { return options.quick ? (16u << 20) : (256u << 20); }
 
 void CountCalls(benchmark::State& state, int64_t callsAtStart) {
     state.counters["calls/file"] =
-        benchmark::Counter(static_cast<double>(fileCalls - callsAtStart), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(FileCalls() - callsAtStart), benchmark::Counter::kAvgIterations);
 }
 
 // ---- Per-file probing -----------------------------------------------------
@@ -216,7 +155,7 @@ const FileSet& ProbedFiles(int64_t listSize) {
 // ZOLNDecoder_TestFile on each of the files in turn.
 void TestEachFile(benchmark::State& state, const FileSet& files) {
     size_t next = 0;
-    const int64_t calls = fileCalls;
+    const int64_t calls = FileCalls();
     for (auto _ : state) {
         if (!ZOLNDecoder_TestFile(files.widePaths[next].c_str())) {
             state.SkipWithError("a file was refused");
@@ -233,7 +172,7 @@ void TestEachFile(benchmark::State& state, const FileSet& files) {
 void ReadEachHeader(benchmark::State& state, const FileSet& files, size_t readSize = 44) {
     size_t next = 0;
     std::vector<char> header(readSize);
-    const int64_t calls = fileCalls;
+    const int64_t calls = FileCalls();
     for (auto _ : state) {
         const int fd = ::open(files.paths[next].c_str(), O_RDONLY | O_CLOEXEC);
         benchmark::DoNotOptimize(::read(fd, header.data(), header.size()));
@@ -252,7 +191,7 @@ void TestFileWindow(benchmark::State& state, size_t window) { ReadEachHeader(sta
 void TestFileSndfile(benchmark::State& state, int64_t listSize) {
     const FileSet& files = ProbedFiles(listSize);
     size_t next = 0;
-    const int64_t calls = fileCalls;
+    const int64_t calls = FileCalls();
     for (auto _ : state) {
         SF_INFO info{};
         SNDFILE* file = sf_open(files.paths[next].c_str(), SFM_READ, &info);
@@ -292,7 +231,7 @@ void ReadAll(int fd, std::vector<char>& buffer) {
 
 void WalkModule(benchmark::State& state) {
     const WalkFile& file = EmptyChunks(EmptyChunkBytes());
-    const int64_t calls = fileCalls;
+    const int64_t calls = FileCalls();
     for (auto _ : state) {
         if (!ZOLNDecoder_TestFile(file.widePath.c_str())) {
             state.SkipWithError("the file was refused");
@@ -306,7 +245,7 @@ void WalkModule(benchmark::State& state) {
 void WalkFloor(benchmark::State& state) {
     const WalkFile& file = EmptyChunks(EmptyChunkBytes());
     static std::vector<char> buffer(file.size, 1);
-    const int64_t calls = fileCalls;
+    const int64_t calls = FileCalls();
     for (auto _ : state) {
         const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
         ReadAll(fd, buffer);
@@ -328,7 +267,7 @@ void DecodeModule(benchmark::State& state) {
     const FileSet& files = Files(kNoList, 1, DecodeBytes());
     std::vector<char>& buffer = Buffer();
     const auto length = static_cast<int32_t>(buffer.size());
-    const int64_t calls = fileCalls;
+    const int64_t calls = FileCalls();
     for (auto _ : state) {
         if (!ZOLNDecoder_OpenFile(files.widePaths[0].c_str()) || ZOLNDecoder_Decode(buffer.data(), length) != length) {
             state.SkipWithError("decode failed");

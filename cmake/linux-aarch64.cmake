@@ -14,4 +14,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(WAVDECODER_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WAVDECODER_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+# qemu runs the programs with a root of their own (-L), in which the
+# loader and the folders it searches by default are the cross C library's.
+# With the sysroot itself as the root, what is not under it is looked up on
+# the host: where Debian's arm64 libraries are also installed (multiarch,
+# of another version), the cross loader would take libc.so.6 from the
+# host's /lib/aarch64-linux-gnu, and a loader and a C library of two builds
+# hang the first pthread_create.
+set(WAVDECODER_QEMU_ROOT ${CMAKE_BINARY_DIR}/qemu-root)
+file(MAKE_DIRECTORY ${WAVDECODER_QEMU_ROOT}/lib ${WAVDECODER_QEMU_ROOT}/usr/lib)
+function(wavdecoder_qemu_root_link link target)
+    if(NOT EXISTS ${WAVDECODER_QEMU_ROOT}/${link})
+        file(CREATE_LINK ${target} ${WAVDECODER_QEMU_ROOT}/${link} SYMBOLIC)
+    endif()
+endfunction()
+wavdecoder_qemu_root_link(lib/ld-linux-aarch64.so.1 /usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1)
+wavdecoder_qemu_root_link(lib/aarch64-linux-gnu /usr/aarch64-linux-gnu/lib)
+wavdecoder_qemu_root_link(usr/lib/aarch64-linux-gnu /usr/aarch64-linux-gnu/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${WAVDECODER_QEMU_AARCH64} -L ${WAVDECODER_QEMU_ROOT})

@@ -1,17 +1,24 @@
 #!/bin/sh
-# Starts or stops the Wine prefix that one test run uses.
+# Starts or stops the Wine prefix that one test run uses, and runs programs
+# in it.
 #   wine-prefix.sh start DIR WINE   a fresh prefix in DIR made by the loader
 #                                   WINE (wine: 32-bit, wine64: 64-bit), its
 #                                   server kept up for the whole run so each
 #                                   test starts quickly
-#   wine-prefix.sh stop DIR         the server ended and the prefix removed
+#   wine-prefix.sh run DIR WINE PROGRAM [ARGUMENTS...]
+#                                   PROGRAM run by WINE in the prefix DIR,
+#                                   Wine's own messages silenced; before the
+#                                   run's prefix is up (CTest lists each
+#                                   suite's cases before any test starts),
+#                                   in a prefix DIR.list kept for listing
+#   wine-prefix.sh stop DIR         the servers ended and both prefixes removed
 set -eu
 action=$1
 export WINEPREFIX=$2 WINEDEBUG=-all
-case $action in
-start)
-    loader=${3:-wine}
-    case $loader in *64) export WINEARCH=win64 ;; esac
+
+# A fresh prefix in $WINEPREFIX, made by the loader $1.
+make_prefix() {
+    case $1 in *64) export WINEARCH=win64 ;; esac
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # The server first: started by the first client instead (wineboot), it
@@ -19,10 +26,34 @@ start)
     # as it goes ("recvmsg: Connection reset by peer"). wineserver returns
     # once it is listening.
     wineserver --persistent=300 >/dev/null 2>&1
-    "$loader" wineboot --init >/dev/null 2>&1
+    "$1" wineboot --init >/dev/null 2>&1
+}
+
+case $action in
+start)
+    make_prefix "${3:-wine}"
+    ;;
+run)
+    loader=$3
+    shift 3
+    if [ -d "$WINEPREFIX" ]; then
+        exec "$loader" "$@"
+    fi
+    # Listing: the prefix is made once and kept until stop, its server
+    # ended after each program so that nothing lingers past the listing.
+    export WINEPREFIX="$WINEPREFIX.list"
+    if [ ! -d "$WINEPREFIX" ]; then
+        make_prefix "$loader"
+    fi
+    status=0
+    "$loader" "$@" || status=$?
+    wineserver --kill >/dev/null 2>&1 || true
+    exit $status
     ;;
 stop)
-    wineserver --kill >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+    for prefix in "$WINEPREFIX" "$WINEPREFIX.list"; do
+        WINEPREFIX=$prefix wineserver --kill >/dev/null 2>&1 || true
+        rm -rf "$prefix"
+    done
     ;;
 esac

@@ -31,7 +31,7 @@ struct Properties {
 
 // One file, and everything a host sees of it on a fresh module.
 struct FileCase {
-    const char* name;
+    std::string name;
     WavBuilder wav;
     bool testFile;
     bool openFile;
@@ -47,11 +47,11 @@ constexpr Properties kNone = {0, 0, 0};
 constexpr Properties kStereo16 = {44100, 16, 2};
 
 // A file both calls refuse, leaving a fresh module's properties.
-FileCase Refused(const char* name, const WavBuilder& wav) { return {name, wav, false, false, kNone, 0, 0, 0}; }
+FileCase Refused(const std::string& name, const WavBuilder& wav) { return {name, wav, false, false, kNone, 0, 0, 0}; }
 
 // A file whose format is accepted but that never opens: TestFile passes,
 // OpenFile fails and leaves the format's properties.
-FileCase NeverOpens(const char* name, const WavBuilder& wav, Properties properties) {
+FileCase NeverOpens(const std::string& name, const WavBuilder& wav, Properties properties) {
     return {name, wav, true, false, properties, 0, 0, 0};
 }
 
@@ -113,10 +113,49 @@ WavBuilder FmtJunkData(uint32_t size) {
     return wav;
 }
 
+// `id` with the byte at `position` changed in case (bit 0x20: "fmt " ends
+// in "\0" then), the one-byte difference a comparison of part of the id, or
+// one blind to case, lets through.
+std::string OneByteOff(const std::string& id, size_t position) {
+    std::string changed = id;
+    changed[position] = static_cast<char>(changed[position] ^ 0x20);
+    return changed;
+}
+
+// For each byte of each identifier, a file whose id differs from it there
+// alone. A chunk id that is almost "fmt " or "data" is skipped like any other
+// chunk, though it holds a PCM format of another rate or other samples, and
+// the right chunk after it is found; a file id almost "RIFF" or a form type
+// almost "WAVE" is refused.
+std::vector<FileCase> IdentifierCases() {
+    std::vector<FileCase> cases;
+    const std::string decoySamples(8, 'D');
+    for (size_t position = 0; position < 4; ++position) {
+        const std::string at = std::to_string(position);
+        const std::string fmt = OneByteOff("fmt ", position);
+        const std::string data = OneByteOff("data", position);
+        cases.push_back(
+            {"FmtIdByte" + at + "Differs",
+             WavBuilder().Chunk(fmt, Fmt(1, 1, 8000, 8)).Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", kEight),
+             true, true, kStereo16, 68, 8, 2});
+        cases.push_back(
+            {"DataIdByte" + at + "Differs",
+             WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk(data, decoySamples).Chunk("data", kEight), true,
+             true, kStereo16, 60, 8, 2});
+        cases.push_back(Refused("RiffIdByte" + at + "Differs", WavBuilder(OneByteOff("RIFF", position), "WAVE")
+                                                                   .Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                                                                   .Chunk("data", kEight)));
+        cases.push_back(Refused("WaveIdByte" + at + "Differs", WavBuilder("RIFF", OneByteOff("WAVE", position))
+                                                                   .Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                                                                   .Chunk("data", kEight)));
+    }
+    return cases;
+}
+
 // A table is easier to read laid out by hand.
 // clang-format off
 std::vector<FileCase> FileCases() {
-    return {
+    std::vector<FileCase> cases = {
         {"Canonical", kPcmStereo16, true, true, kStereo16, 44, 8, 2},
         {"Format18", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16, 18)).Chunk("data", kEight), true, true,
          kStereo16, 46, 8, 2},
@@ -276,6 +315,9 @@ std::vector<FileCase> FileCases() {
          WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Hole("JUNK", 0xFFFFFFCAu).Chunk("data", ""), true, true,
          kStereo16, 0xFFFFFFFEu, 0, 0},
     };
+    const std::vector<FileCase> identifiers = IdentifierCases();
+    cases.insert(cases.end(), identifiers.begin(), identifiers.end());
+    return cases;
 }
 // clang-format on
 
@@ -283,12 +325,12 @@ void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class FileTable : public DecoderTest, public ::testing::WithParamInterface<FileCase> {};
 
-// Under a watchdog: however the sizes are stated, every call must return.
+// Under a watchdog, the writing of the (sparse) file included: however the
+// sizes are stated, every call must return.
 TEST_P(FileTable, HostSeesWhatTheFileHolds) {
     const FileCase& c = GetParam();
-    const std::wstring path = Write("case.wav", c.wav);
-
     Promptly("the calls on this file", [&] {
+        const std::wstring path = Write("case.wav", c.wav);
         EXPECT_EQ(Api().TestFile(path.c_str()), c.testFile);
         ASSERT_EQ(Api().OpenFile(path.c_str()), c.openFile);
         EXPECT_EQ(Api().GetFrequency(), c.properties.frequency);
@@ -309,8 +351,10 @@ TEST_P(FileTable, HostSeesWhatTheFileHolds) {
 }
 
 TEST_P(FileTable, WavinfoNamesAReasonWhereTheModuleRefuses) {
-    WriteFile(PathOf("case.wav"), GetParam().wav);
-    ExpectWalkAgrees(PathOf("case.wav"));
+    Promptly("the walk of this file", [&] {
+        WriteFile(PathOf("case.wav"), GetParam().wav);
+        ExpectWalkAgrees(PathOf("case.wav"));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileTable, ::testing::ValuesIn(FileCases()),

@@ -1,9 +1,9 @@
 // The file layer's promises to the reader, checked on each platform's own
 // layer: the same results whether they come from the Windows kernel or from
-// the POSIX calls beneath it. On POSIX, a read() that this program puts in
-// front of the C library's also shows what no regular file does: a read
-// that a signal interrupts (EINTR) or that delivers fewer bytes than asked
-// before the end.
+// the POSIX calls beneath it. On POSIX, the stand-ins for the C library's
+// calls (support/PlatformCalls.h) also show what no regular file does: a
+// read that a signal interrupts (EINTR) or that delivers fewer bytes than
+// asked before the end.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -13,31 +13,10 @@
 #include "support/TestPlatform.h"
 
 #ifndef _WIN32
-#include <dlfcn.h>
-#include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-
-namespace {
-
-std::atomic<int> interruptionsLeft{0};  // reads to fail with EINTR first
-std::atomic<size_t> largestRead{0};     // 0: reads as asked
-std::atomic<int> readCalls{0};
-
-}  // namespace
-
-extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-    static const auto real = reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
-    ++readCalls;
-    if (interruptionsLeft > 0) {
-        --interruptionsLeft;
-        errno = EINTR;
-        return -1;
-    }
-    const size_t largest = largestRead;
-    return real(fd, buffer, largest != 0 && count > largest ? largest : count);
-}
+#include "support/PlatformCalls.h"
 #endif
 
 namespace {
@@ -151,48 +130,80 @@ TEST_F(FileLayer, ClosingTwiceFails) {
 }
 
 #ifndef _WIN32
-// Sets what the injected read() does for one test, and counts its calls.
-class InjectedReads {
-public:
-    InjectedReads(int interruptions, size_t largest) {
-        interruptionsLeft = interruptions;
-        largestRead = largest;
-        readCalls = 0;
+using testsupport::ArmedCalls;
+using testsupport::CallTrace;
+using testsupport::PlatformCall;
+
+// The stand-ins armed for one test: `interruptions` reads fail with EINTR
+// first, and no read asks for more than `largest` bytes (0: as asked).
+CallTrace Injected(int interruptions, size_t largest) {
+    CallTrace plan;
+    plan.interruptions = interruptions;
+    plan.largestRead = largest;
+    return plan;
+}
+
+int Reads() { return ArmedCalls::Seen().Count(PlatformCall::Read); }
+
+// The fortified forms, which a build with _FORTIFY_SOURCE may call.
+extern "C" int __open_2(const char* path, int flags);
+extern "C" int __open64_2(const char* path, int flags);
+extern "C" ssize_t __read_chk(int fd, void* buffer, size_t count, size_t bufferSize);
+
+// Every form of the calls that the library's image check lets it import
+// reaches the stand-ins, and through them the file: a form without a
+// stand-in would go to the C library unseen.
+TEST_F(FileLayer, EveryFormOfTheFileCallsIsSeen) {
+    const std::string path = Path("ten");
+    const ArmedCalls armed;
+    int fds[] = {open(path.c_str(), O_RDONLY), open64(path.c_str(), O_RDONLY), __open_2(path.c_str(), O_RDONLY),
+                 __open64_2(path.c_str(), O_RDONLY)};
+    char bytes[4] = {};
+    EXPECT_EQ(read(fds[0], bytes, 2), 2);
+    EXPECT_EQ(__read_chk(fds[1], bytes + 2, 2, 2), 2);
+    EXPECT_EQ(lseek(fds[2], 3, SEEK_SET), 3);
+    EXPECT_EQ(lseek64(fds[3], 5, SEEK_SET), 5);
+    for (const int fd : fds) {
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(close(fd), 0);
     }
-    InjectedReads(const InjectedReads&) = delete;
-    InjectedReads& operator=(const InjectedReads&) = delete;
-    ~InjectedReads() {
-        interruptionsLeft = 0;
-        largestRead = 0;
-    }
-    static int Calls() { return readCalls; }
-};
+    EXPECT_EQ(std::string(bytes, 4), "0101");
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Open), 4);
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Read), 2);
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Seek), 2);
+    EXPECT_EQ(ArmedCalls::Seen().Count(PlatformCall::Close), 4);
+    EXPECT_EQ(ArmedCalls::Seen().bytesRead, 4u);
+}
 
 TEST_F(FileLayer, InterruptedReadsAreTakenUpAgain) {
-    const InjectedReads reads(3, 0);
+    const ArmedCalls reads(Injected(3, 0));
     EXPECT_EQ(Read(8), "01234567");
-    EXPECT_EQ(interruptionsLeft, 0);
+    EXPECT_EQ(ArmedCalls::Seen().interruptions, 0) << "every interruption was met";
+    EXPECT_EQ(Reads(), 4);
 }
 
 TEST_F(FileLayer, ShortReadsAreContinuedToTheNeededCount) {
-    const InjectedReads reads(0, 3);
+    const ArmedCalls reads(Injected(0, 3));
     EXPECT_EQ(Read(8), "01234567");
+    EXPECT_EQ(Reads(), 3) << "reads of 3, 3 and 2 bytes";
     EXPECT_EQ(Read(8), "89") << "and to the end of the file, no further";
     EXPECT_EQ(Read(8, 4), "") << "nothing after the end";
+    EXPECT_EQ(ArmedCalls::Seen().bytesRead, 10u);
 }
 
 TEST_F(FileLayer, ShortReadsStopOnceTheNeededBytesAreThere) {
-    const InjectedReads reads(0, 3);
+    const ArmedCalls reads(Injected(0, 3));
     EXPECT_EQ(Read(8, 4), "012345") << "two reads of 3 bytes";
-    EXPECT_EQ(InjectedReads::Calls(), 2);
+    EXPECT_EQ(Reads(), 2);
 }
 
 // The whole of a file shorter than the room, but not than what is needed,
 // in one read: none follows to find the end of the file.
 TEST_F(FileLayer, AFileShorterThanTheRoomCostsOneRead) {
-    const InjectedReads reads(0, 0);
+    const ArmedCalls reads;
     EXPECT_EQ(Read(2048, 8), "0123456789");
-    EXPECT_EQ(InjectedReads::Calls(), 1);
+    EXPECT_EQ(Reads(), 1);
+    EXPECT_EQ(ArmedCalls::Seen().bytesRead, 10u) << "the read the stand-ins saw delivered the file";
 }
 #endif
 

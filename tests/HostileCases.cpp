@@ -129,10 +129,20 @@ TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
     std::string buffer(samples.size(), '\0');
     const int handles = testsupport::OpenHandleCount();
     int64_t allocations = 0;
+    bool blocksCounted = false;
+    int64_t blocksLeft = 0;
     int wrong = 0;
     Promptly(
         "the soak",
         [&] {
+            // Each path once before the count of held blocks starts: what
+            // the system keeps after a first use (Wine's caches of paths and
+            // handles) is not the module's.
+            wrong += !Api().OpenFile(good.c_str()) || Api().CloseFile() == 0;
+            for (const std::wstring& failure : failures) {
+                wrong += Api().OpenFile(failure.c_str());
+            }
+            const int64_t blocksBefore = testsupport::HeapBlocksHeld();
             const int64_t before = testsupport::HeapAllocations();
             for (int i = 0; i < kCycles; ++i) {
                 wrong += !Api().OpenFile(good.c_str());
@@ -143,10 +153,22 @@ TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
                 wrong += Api().OpenFile(failures[static_cast<size_t>(i) % failures.size()].c_str());
             }
             allocations = before < 0 ? -1 : testsupport::HeapAllocations() - before;
+            blocksCounted = blocksBefore >= 0;
+            blocksLeft = blocksCounted ? testsupport::HeapBlocksHeld() - blocksBefore : 0;
         },
         std::chrono::seconds(600));
+    // Natively every allocation is counted; on Windows only what stays
+    // allocated is seen. Wine keeps a few blocks of its own that come and go
+    // (up to 3 seen), so the soak must leave fewer blocks than it takes its
+    // least-taken path: a block left on every call of any one path leaves
+    // at least that many.
+    EXPECT_TRUE(allocations >= 0 || blocksCounted) << "neither count is there";
     if (allocations >= 0) {
         EXPECT_EQ(allocations, 0) << "heap allocations during the soak";
+    }
+    if (blocksCounted) {
+        EXPECT_LT(blocksLeft, kCycles / static_cast<int64_t>(failures.size()))
+            << "heap blocks left allocated by the soak";
     }
     EXPECT_EQ(wrong, 0) << "calls that gave the wrong answer";
     EXPECT_EQ(buffer, samples);

@@ -1,99 +1,19 @@
 // The module's platform calls, seen from the C library's side: this program
-// puts its own open, read, lseek and close (and their 64-bit forms: all that
-// the library's image check lets it import) in front of the C library's, and
-// the library under test, loaded at run time, binds to them. Armed on the
-// calling thread, they count every call the module makes and can make any
-// one of them fail, by its index in the sequence, whatever the sequence is.
-#include <dlfcn.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <stdarg.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// links the stand-ins of support/PlatformCalls.h (every file call the
+// library's image check lets it import), and the library under test,
+// loaded at run time, binds to them. Armed on the calling thread, they
+// count every call the module makes, can make any one of them fail by its
+// index in the sequence, whatever the sequence is, and can interrupt or cut
+// short its reads. Each case also checks that the calls it expects were
+// seen: a module that reached the kernel another way would pass a bound
+// from above unseen.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Cursor.h"
 #include "support/DecoderTest.h"
-
-namespace {
-
-enum class Call { Open, Read, Seek, Close };
-
-// What the stand-ins do on the thread that armed them.
-struct Trace {
-    bool armed = false;
-    int calls = 0;    // module calls since armed
-    int failAt = -1;  // the index of the call to fail, -1 for none
-    Call failed = Call::Open;
-    bool failedAtEnd = false;  // a read where the file had nothing left
-    int reads = 0;
-    int seeks = 0;
-};
-thread_local Trace trace;
-
-// The C library's own functions, looked up once when the program loads: a
-// lookup later could allocate inside a case that counts allocations.
-template <typename Function>
-Function Next(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-struct RealCalls {
-    int (*open64)(const char*, int, ...) = Next<int (*)(const char*, int, ...)>("open64");
-    ssize_t (*read)(int, void*, size_t) = Next<ssize_t (*)(int, void*, size_t)>("read");
-    off_t (*lseek)(int, off_t, int) = Next<off_t (*)(int, off_t, int)>("lseek");
-    off64_t (*lseek64)(int, off64_t, int) = Next<off64_t (*)(int, off64_t, int)>("lseek64");
-    int (*close)(int) = Next<int (*)(int)>("close");
-};
-const RealCalls& Real() {
-    static const RealCalls calls;
-    return calls;
-}
-[[maybe_unused]] const RealCalls& resolvedAtLoad = Real();
-
-// Counts the call; true when it is the one to fail (errno is then set).
-bool Fails(Call call, int fd = -1) {
-    if (!trace.armed) {
-        return false;
-    }
-    trace.reads += call == Call::Read;
-    trace.seeks += call == Call::Seek;
-    if (trace.calls++ != trace.failAt) {
-        return false;
-    }
-    trace.failed = call;
-    struct stat file {};
-    trace.failedAtEnd = call == Call::Read && fstat(fd, &file) == 0 && Real().lseek(fd, 0, SEEK_CUR) >= file.st_size;
-    errno = call == Call::Open ? EACCES : call == Call::Seek ? EINVAL : EIO;
-    return true;
-}
-
-}  // namespace
-
-extern "C" {
-// open is open64 with the large-file flag left to the caller, which only
-// matters on 32-bit systems, where every open here may take it.
-int open64(const char* path, int flags, ...) {
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
-    va_end(arguments);
-    return Fails(Call::Open) ? -1 : Real().open64(path, flags, mode);
-}
-int open(const char* path, int flags, ...) __attribute__((alias("open64")));
-ssize_t read(int fd, void* buffer, size_t count) { return Fails(Call::Read, fd) ? -1 : Real().read(fd, buffer, count); }
-off_t lseek(int fd, off_t offset, int whence) { return Fails(Call::Seek) ? -1 : Real().lseek(fd, offset, whence); }
-off64_t lseek64(int fd, off64_t offset, int whence) {
-    return Fails(Call::Seek) ? -1 : Real().lseek64(fd, offset, whence);
-}
-// A failed close still releases the descriptor, as Linux's does.
-int close(int fd) {
-    const bool fails = Fails(Call::Close);
-    const int result = Real().close(fd);
-    return fails ? -1 : result;
-}
-}
+#include "support/PlatformCalls.h"
 
 namespace {
 
@@ -109,14 +29,18 @@ using testsupport::Wide;
 constexpr uint32_t kWindow = wavdecoder::kWindowSize;
 const std::string kSixteen = Samples(16);
 
-// Counts (and fails) the module calls made while it lives.
-class Armed {
-public:
-    explicit Armed(int failAt = -1) { trace = Trace{true, 0, failAt}; }
-    ~Armed() { trace.armed = false; }
-    Armed(const Armed&) = delete;
-    Armed& operator=(const Armed&) = delete;
-};
+using testsupport::ArmedCalls;
+using testsupport::CallTrace;
+using testsupport::PlatformCall;
+
+// A plan that fails the `failAt`-th call (-1: none).
+CallTrace FailingAt(int failAt) {
+    CallTrace plan;
+    plan.failAt = failAt;
+    return plan;
+}
+
+const CallTrace& Seen() { return ArmedCalls::Seen(); }
 
 // A file, and bytes at `trapAt` that a walk would take for chunks if it
 // went on reading from where the platform stands after a failed forward
@@ -176,17 +100,37 @@ std::ostream& operator<<(std::ostream& os, const Session& s) {
 
 enum Step { kTest, kOpen, kFrames, kFirstDecode, kSecondDecode, kClose, kSteps };
 
+// What the calls of one step of a session did: the calls of each kind and
+// the bytes their reads delivered.
+struct StepCalls {
+    int count[testsupport::kPlatformCallKinds] = {};
+    uint64_t bytesRead = 0;
+
+    int Count(PlatformCall call) const { return count[static_cast<int>(call)]; }
+};
+
 class PlatformCalls : public DecoderTest {
 protected:
     // Runs a session with the `failAt`-th call failing; `stepOfCall` gets,
-    // for every call made, the step that made it.
-    Session Run(const std::wstring& path, int failAt, std::vector<Step>* stepOfCall) const {
+    // for every call made, the step that made it, and `calls` (if given)
+    // what each step's calls did.
+    Session Run(const std::wstring& path, int failAt, std::vector<Step>* stepOfCall,
+                std::vector<StepCalls>* calls = nullptr) const {
         Session s;
         std::string buffer(32, 'k');
-        Armed armed(failAt);
+        const ArmedCalls armed(FailingAt(failAt));
         auto step = [&](Step which, auto call) {
+            const CallTrace before = Seen();
             call();
-            stepOfCall->resize(static_cast<size_t>(trace.calls), which);
+            stepOfCall->resize(static_cast<size_t>(Seen().calls), which);
+            if (calls != nullptr) {
+                StepCalls made;
+                for (int kind = 0; kind < testsupport::kPlatformCallKinds; ++kind) {
+                    made.count[kind] = Seen().count[kind] - before.count[kind];
+                }
+                made.bytesRead = Seen().bytesRead - before.bytesRead;
+                calls->push_back(made);
+            }
         };
         step(kTest, [&] { s.tested = Api().TestFile(path.c_str()); });
         step(kOpen, [&] { s.opened = Api().OpenFile(path.c_str()); });
@@ -216,10 +160,10 @@ protected:
 // judged the file leaves its answer as it was. (A read that fails where
 // the file has nothing left may also be taken for its end: the caller
 // then has every byte it could get.)
-Session Expected(const Session& clean, Step step, Call failed) {
+Session Expected(const Session& clean, Step step, PlatformCall failed) {
     const std::string untouched(32, 'k');
     Session s = clean;
-    if (step == kTest && failed != Call::Close) {
+    if (step == kTest && failed != PlatformCall::Close) {
         s.tested = false;
     }
     if (step == kOpen) {
@@ -240,9 +184,45 @@ Session Expected(const Session& clean, Step step, Call failed) {
     return s;
 }
 
-const char* Name(Call call) {
-    static const char* const names[] = {"open", "read", "lseek", "close"};
-    return names[static_cast<int>(call)];
+// The calls each step of a clean session must be seen to make: TestFile
+// opens, reads and closes; OpenFile opens and reads, and then either moves
+// to the first sample byte and keeps the file or closes it; each Decode
+// moves there and reads what it delivers; CloseFile closes what OpenFile
+// kept; GetSampleLength calls nothing. A module that reached the kernel
+// some other way shows up here as a call not seen.
+void ExpectCallsSeen(const Session& clean, const std::vector<StepCalls>& calls) {
+    ASSERT_EQ(calls.size(), static_cast<size_t>(kSteps));
+    const bool open = clean.opened;
+    struct Row {
+        Step step;
+        int opens, closes;
+        int readsAtLeast, seeksAtLeast;
+        uint64_t bytesRead;  // at least
+        bool none;           // no call at all
+    };
+    const int decodes = open ? 1 : 0;
+    const Row rows[] = {
+        {kTest, 1, 1, 1, 0, 12, false},
+        {kOpen, 1, open ? 0 : 1, 1, decodes, 12, false},
+        {kFrames, 0, 0, 0, 0, 0, true},
+        {kFirstDecode, 0, 0, decodes, decodes, static_cast<uint64_t>(clean.firstCount), !open},
+        {kSecondDecode, 0, 0, decodes, decodes, static_cast<uint64_t>(clean.secondCount), !open},
+        {kClose, 0, decodes, 0, 0, 0, !open},
+    };
+    const char* steps[kSteps] = {"TestFile", "OpenFile", "GetSampleLength", "Decode", "second Decode", "CloseFile"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(steps[row.step]);
+        const StepCalls& made = calls[static_cast<size_t>(row.step)];
+        EXPECT_EQ(made.Count(PlatformCall::Open), row.opens);
+        EXPECT_EQ(made.Count(PlatformCall::Close), row.closes);
+        EXPECT_GE(made.Count(PlatformCall::Read), row.readsAtLeast);
+        EXPECT_GE(made.Count(PlatformCall::Seek), row.seeksAtLeast);
+        EXPECT_GE(made.bytesRead, row.bytesRead) << "bytes delivered through the reads seen";
+        EXPECT_EQ(made.Count(PlatformCall::Stat), 0);
+        if (row.none) {
+            EXPECT_EQ(made.Count(PlatformCall::Read) + made.Count(PlatformCall::Seek), 0);
+        }
+    }
 }
 
 TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
@@ -253,15 +233,19 @@ TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
         const int handles = testsupport::OpenHandleCount();
         Promptly("the sessions with a failing call", [&] {
             std::vector<Step> stepOfCall;
-            const Session clean = Run(path, -1, &stepOfCall);
+            std::vector<StepCalls> calls;
+            const Session clean = Run(path, -1, &stepOfCall, &calls);
             ASSERT_EQ(clean.opened, shape.opens);
+            ExpectCallsSeen(clean, calls);
             for (int failAt = 0; failAt < static_cast<int>(stepOfCall.size()); ++failAt) {
                 std::vector<Step> unused;
                 Session got = Run(path, failAt, &unused);
-                ASSERT_GT(trace.calls, failAt) << "the same calls as the clean session";
+                ASSERT_GT(Seen().calls, failAt) << "the same calls as the clean session";
+                ASSERT_TRUE(Seen().didFail);
                 const Step step = stepOfCall[static_cast<size_t>(failAt)];
-                SCOPED_TRACE(std::string(Name(trace.failed)) + " #" + std::to_string(failAt) + " in " + steps[step]);
-                Session expected = trace.failedAtEnd && got == clean ? clean : Expected(clean, step, trace.failed);
+                SCOPED_TRACE(std::string(testsupport::CallName(Seen().failed)) + " #" + std::to_string(failAt) +
+                             " in " + steps[step]);
+                Session expected = Seen().failedAtEnd && got == clean ? clean : Expected(clean, step, Seen().failed);
                 if (expected.frames < 0) {
                     got.frames = -1;
                 }
@@ -281,6 +265,8 @@ TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
 // each entry point makes stay within the file's size over the window's,
 // with a few for the end of the file and the moves to the data. A smaller
 // read per refill, or a read per header and a move per body, exceeds it.
+// And the reads seen must have delivered the whole walk: a walk that read
+// some other way would stay within any bound.
 TEST_F(PlatformCalls, WalkCostsAReadPerWindow) {
     constexpr uint64_t kZeros = 16u << 20;
     const std::string tail = "fmt " + U32(16) + Fmt(1, 2, 44100, 16) + "data" + U32(8) + Samples(8);
@@ -288,17 +274,64 @@ TEST_F(PlatformCalls, WalkCostsAReadPerWindow) {
     testsupport::WriteFile(PathOf("zeros.wav"), {{0, "RIFF" + U32(0) + "WAVE"}, {12 + kZeros, tail}}, size);
     const std::wstring path = Wide(PathOf("zeros.wav"));
     const int bound = static_cast<int>(size / kWindow) + 4;
+    auto costs = [](int limit, uint64_t bytes) {
+        const int reads = Seen().Count(PlatformCall::Read);
+        const int seeks = Seen().Count(PlatformCall::Seek);
+        EXPECT_LE(reads + seeks, limit) << reads << " reads, " << seeks << " moves";
+        EXPECT_GE(Seen().bytesRead, bytes) << "the bytes the reads seen delivered";
+    };
     Promptly("the walks over empty chunks", [&] {
         {
-            Armed armed;
+            const ArmedCalls armed;
             EXPECT_TRUE(Api().TestFile(path.c_str()));
-            EXPECT_LE(trace.reads + trace.seeks, bound) << trace.reads << " reads, " << trace.seeks << " moves";
+            costs(bound, size - 16);  // through the format record
         }
-        Armed armed;
+        const ArmedCalls armed;
         ASSERT_TRUE(Api().OpenFile(path.c_str()));
         EXPECT_EQ(DecodeAll(64), Samples(8));
         EXPECT_NE(Api().CloseFile(), 0);
-        EXPECT_LE(trace.reads + trace.seeks, bound + 2) << trace.reads << " reads, " << trace.seeks << " moves";
+        costs(bound + 2, size);
+    });
+}
+
+// Reads that come back short or interrupted inside ZOLNDecoder_Decode (a
+// signal, a kernel that moves a little at a time): every byte of the data
+// chunk up to the caller's length still arrives, none past it. Each plan is
+// checked to have been in force: its interruptions were all met and the
+// reads seen are as many as its cut makes them.
+TEST_F(PlatformCalls, DecodeDeliversEveryByteThroughShortReads) {
+    const std::string samples = Samples(3 * kWindow + 7);
+    const auto dataSize = static_cast<int32_t>(samples.size());
+    const std::wstring path = Write("short.wav", testsupport::Canonical(1, 8000, 8, samples));
+    struct Plan {
+        int interruptions;
+        size_t largestRead;
+    };
+    const Plan plans[] = {{0, 1}, {0, 7}, {0, kWindow - 1}, {3, 0}, {2, 5}, {1, 4096}};
+    Promptly("the decodes through short reads", [&] {
+        ASSERT_TRUE(Api().OpenFile(path.c_str()));
+        for (const Plan plan : plans) {
+            for (const int32_t length : {1, 100, dataSize - 1, dataSize, dataSize + 100}) {
+                SCOPED_TRACE(std::to_string(plan.interruptions) + " interruptions, reads of at most " +
+                             std::to_string(plan.largestRead) + " bytes, length " + std::to_string(length));
+                const auto wanted = static_cast<size_t>(std::min(length, dataSize));
+                std::string buffer(static_cast<size_t>(dataSize) + 200, 'k');
+                CallTrace injected;
+                injected.interruptions = plan.interruptions;
+                injected.largestRead = plan.largestRead;
+                const ArmedCalls armed(injected);
+                const int32_t got = Api().Decode(buffer.data(), length);
+                ASSERT_EQ(got, static_cast<int32_t>(wanted));
+                EXPECT_EQ(buffer.substr(0, wanted), samples.substr(0, wanted)) << "byte for byte";
+                EXPECT_EQ(buffer.substr(wanted), std::string(buffer.size() - wanted, 'k')) << "nothing past it";
+                EXPECT_EQ(Seen().interruptions, 0) << "every interruption was met";
+                const size_t cut = plan.largestRead != 0 ? plan.largestRead : wanted;
+                EXPECT_GE(Seen().Count(PlatformCall::Read),
+                          plan.interruptions + static_cast<int>((wanted + cut - 1) / cut));
+                EXPECT_EQ(Seen().bytesRead, wanted);
+            }
+        }
+        EXPECT_NE(Api().CloseFile(), 0);
     });
 }
 

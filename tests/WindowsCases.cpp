@@ -1,5 +1,5 @@
 // What only Windows shows: the share mode of the current file, and of a
-// file that a writer holds open.
+// file that a writer holds open; and the suites' own clean-up there.
 #include <windows.h>
 
 #include "support/DecoderTest.h"
@@ -9,6 +9,7 @@ namespace {
 using testsupport::Canonical;
 using testsupport::DecoderTest;
 using testsupport::Samples;
+using testsupport::Wide;
 
 // Other readers may open the current file; a writer may not, so the samples
 // cannot change under the host.
@@ -48,6 +49,23 @@ TEST_F(DecoderTest, FileHeldByAWriterIsRefusedButWalked) {
     ExpectWalkAgrees(PathOf("held.wav"), WalkDifference::HeldByWriter);
     CloseHandle(writer);
     ExpectWalkAgrees(PathOf("held.wav"));
+}
+
+// Each case's folder goes with all it holds: files and folders at every
+// level, a folder inside a folder among them.
+TEST(TestPlatform, RemoveTreeRemovesNestedFolders) {
+    const std::string dir = testsupport::MakeTempDir();
+    const std::string inner = testsupport::Join(dir, "inner");
+    const std::string innermost = testsupport::Join(inner, "innermost");
+    ASSERT_NE(CreateDirectoryW(Wide(inner).c_str(), nullptr), 0);
+    ASSERT_NE(CreateDirectoryW(Wide(innermost).c_str(), nullptr), 0);
+    ASSERT_NE(CreateDirectoryW(Wide(testsupport::Join(inner, "empty")).c_str(), nullptr), 0);
+    for (const std::string& folder : {dir, inner, innermost}) {
+        testsupport::WriteFile(testsupport::Join(folder, "a.wav"), Canonical(1, 8000, 8, Samples(8)));
+    }
+    testsupport::RemoveTree(dir);
+    EXPECT_FALSE(testsupport::FileExists(innermost));
+    EXPECT_FALSE(testsupport::FileExists(dir));
 }
 
 }  // namespace

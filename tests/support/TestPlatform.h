@@ -34,8 +34,14 @@ void CloneFile(const std::string& from, const std::string& to);
 int OpenHandleCount();
 
 // Heap allocations the calling thread has made so far (malloc and its
-// family, operator new included), or -1 where this build cannot count them.
+// family, operator new included), or -1 where this build cannot count them
+// (Windows).
 int64_t HeapAllocations();
+
+// Blocks in use in the process's heaps now, freed or not by whoever took
+// them: what a leak leaves behind, though not an allocation freed again.
+// Windows only (where HeapAllocations cannot count); -1 elsewhere.
+int64_t HeapBlocksHeld();
 
 // A writable buffer of `size` bytes whose last byte is directly followed by
 // an inaccessible page: a write one byte past it faults.

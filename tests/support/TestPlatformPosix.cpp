@@ -78,6 +78,9 @@ int OpenHandleCount() {
     return count - 1;  // the descriptor that reads the folder
 }
 
+// The allocation count (CountingMalloc.cpp) sees more.
+int64_t HeapBlocksHeld() { return -1; }
+
 GuardedBuffer::GuardedBuffer(size_t size) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t pages = (size + page - 1) / page;

@@ -28,6 +28,33 @@ std::set<std::wstring>& WrittenFiles() {
     return files;
 }
 
+// Removes the folder `dir` and everything under it, folders included. A
+// link to a folder (a junction or a symbolic link) is removed, never
+// followed.
+void RemoveFolder(const std::wstring& dir) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            const std::wstring path = dir + L"\\" + name;
+            const DWORD attributes = entry.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                DeleteFileW(path.c_str());
+            } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                RemoveDirectoryW(path.c_str());
+            } else {
+                RemoveFolder(path);
+            }
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
 }  // namespace
 
 std::string MakeTempDir() {
@@ -44,22 +71,11 @@ std::string MakeTempDir() {
 }
 
 void RemoveTree(const std::string& dir) {
-    WIN32_FIND_DATAW entry;
     const std::wstring wideDir = Wide(dir);
     std::set<std::wstring>& written = WrittenFiles();
     // The paths under the folder: from "dir\" up to "dir]", the next character.
     written.erase(written.lower_bound(wideDir + L"\\"), written.lower_bound(wideDir + L"]"));
-    const HANDLE find = FindFirstFileW((wideDir + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..") {
-                DeleteFileW((wideDir + L"\\" + name).c_str());
-            }
-        } while (FindNextFileW(find, &entry));
-        FindClose(find);
-    }
-    RemoveDirectoryW(wideDir.c_str());
+    RemoveFolder(wideDir);
 }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
@@ -97,6 +113,8 @@ void CloneFile(const std::string& from, const std::string& to) {
 int OpenHandleCount() {
     // The module can only hold files, and only those a case wrote: a file
     // that still has a handle open on it cannot be opened without sharing.
+    // (The kernel's count of a process's handles would see handles of any
+    // kind, but Wine's GetProcessHandleCount reports 0 whatever is open.)
     int held = 0;
     for (const std::wstring& path : WrittenFiles()) {
         const HANDLE file =
@@ -110,9 +128,31 @@ int OpenHandleCount() {
     return held;
 }
 
-// The DLL imports no allocator at all (its import table is checked by the
-// suite's image test), so there is nothing to count here.
+// A thread's allocations cannot be counted from outside the C runtime
+// here, so the count is left to the DLL's import table (checked by the
+// image test: no allocator, no HeapAlloc, nothing but four file calls).
 int64_t HeapAllocations() { return -1; }
+
+int64_t HeapBlocksHeld() {
+    // Every busy block of every heap of the process, walked under its lock.
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    if (count == 0 || count > 64) {
+        return -1;
+    }
+    int64_t busy = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (HeapLock(heaps[i]) == 0) {
+            return -1;
+        }
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heaps[i], &entry) != 0) {
+            busy += (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0;
+        }
+        HeapUnlock(heaps[i]);
+    }
+    return busy;
+}
 
 GuardedBuffer::GuardedBuffer(size_t size) {
     SYSTEM_INFO system;

@@ -1,0 +1,57 @@
+// Stand-ins for the C library's file calls (POSIX only): the program that
+// links PlatformCalls.cpp puts its own open, read, lseek, close and fstat,
+// in every form the C library exports them (64-bit, fortified), in front
+// of the C library's, and every library it loads binds to them. Each call
+// is counted and passed on; on a thread that has armed them they also keep
+// a trace of their own and do what the trace asks: fail one call by its
+// index, interrupt reads (EINTR) or cut them short.
+#ifndef WAVDECODER_TESTS_PLATFORMCALLS_H
+#define WAVDECODER_TESTS_PLATFORMCALLS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace testsupport {
+
+enum class PlatformCall { Open, Read, Seek, Close, Stat };
+constexpr int kPlatformCallKinds = 5;
+
+// What the stand-ins are to do on the arming thread, and what they saw there.
+struct CallTrace {
+    // Asked for:
+    int failAt = -1;         // the index of the call to fail (errno set), -1 for none
+    int interruptions = 0;   // reads to fail with EINTR, before any other work, first
+    size_t largestRead = 0;  // a read asks the C library for at most this many bytes; 0 for as many as asked
+    // Seen:
+    int calls = 0;  // every call, of every kind, since armed
+    int count[kPlatformCallKinds] = {};
+    uint64_t bytesRead = 0;  // what the reads delivered
+    bool didFail = false;
+    PlatformCall failed = PlatformCall::Open;  // the kind of the failed call
+    bool failedAtEnd = false;                  // it was a read where the file had nothing left
+
+    int Count(PlatformCall call) const { return count[static_cast<int>(call)]; }
+};
+
+// Arms the stand-ins on the calling thread while it lives, with `plan`.
+class ArmedCalls {
+public:
+    explicit ArmedCalls(const CallTrace& plan = CallTrace{});
+    ~ArmedCalls();
+    ArmedCalls(const ArmedCalls&) = delete;
+    ArmedCalls& operator=(const ArmedCalls&) = delete;
+
+    // The calling thread's trace: what it saw so far.
+    static const CallTrace& Seen();
+};
+
+// The calls every thread has made through the stand-ins since the program
+// started, armed or not.
+int64_t PlatformCallsMade();
+
+// The name of a kind of call, for messages.
+const char* CallName(PlatformCall call);
+
+}  // namespace testsupport
+
+#endif
