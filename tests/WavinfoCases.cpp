@@ -186,8 +186,9 @@ TEST_F(Wavinfo, NoSamplesReadsOnlyTheHeaders) {
     EXPECT_EQ(status, 2) << "--raw needs the samples";
 }
 
-// A CRC-32 cut into pieces for threads and joined agrees with zlib's
-// crc32 of the same 64 MiB (Python's zlib.crc32 gave a00dedf0).
+// wavinfo's CRC-32 of 64 MiB of samples, as Python's zlib.crc32 gave it for
+// the same bytes (wavinfo.crc32 in CTest checks one against Python on each
+// run, on random samples of an odd size).
 TEST_F(Wavinfo, Crc32OfALargeFile) {
     const std::string path = PathOf("large.wav");
     std::string samples(64u << 20, '\0');
