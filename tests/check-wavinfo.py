@@ -6,6 +6,7 @@ words fails, and so do right words with a wrong status.
     check-wavinfo.py --status N --stdout RE --stderr RE [--stdout-to pipe|full|closed]
                      [--samples WAV BYTES] [--raw-is OUT WAV] -- COMMAND...
     check-wavinfo.py imports PROGRAM PE_SCRIPT
+    check-wavinfo.py manual PAGE MANDOC COMMAND...
 
 Each RE must match the whole of its output (Python's re.fullmatch, with "."
 matching line ends too), after Windows' CR LF line ends become LF. Lines
@@ -22,6 +23,10 @@ dropped first.
 
 `imports` checks that a Windows program imports only DLLs that Windows
 itself has: no zlib DLL, no C runtime of a compiler.
+
+`manual` checks the manual page: `mandoc -T lint` finds nothing in it, and
+every option that COMMAND (wavinfo --help) lists is an entry of its OPTIONS
+section.
 """
 import argparse
 import importlib.util
@@ -127,7 +132,38 @@ def check_imports(program, pe_script):
     return 0
 
 
+def check_manual(page, mandoc, *command):
+    failures = []
+    lint = subprocess.run([mandoc, "-T", "lint", page], capture_output=True, text=True, timeout=60)
+    if lint.returncode != 0 or lint.stdout or lint.stderr:
+        failures.append(f"mandoc -T lint {page}:\n{lint.stdout}{lint.stderr}")
+    rendered = subprocess.run([mandoc, "-T", "ascii", page], capture_output=True, text=True, timeout=60).stdout
+    rendered = re.sub(".\b", "", rendered)  # bold and underline are overstruck
+    section = re.search(r"^OPTIONS\n(.*?)^\S", rendered, re.M | re.S)
+    entries = set()
+    for line in (section.group(1) if section else "").splitlines():
+        # An entry's tag, indented once: "-h, --help" or "--raw OUT".
+        if re.match(r" {7}-", line):
+            entries.update(re.findall(r"(?<!\S)-[-a-z]*", line))
+    status, usage, _ = run(list(command), "pipe")
+    listed = set()
+    for line in text(usage).splitlines():
+        if re.match(r"  -", line):
+            listed.update(re.findall(r"(?<!\S)-[-a-z]*", line.split("  ")[1]))
+    if status != 0 or not listed:
+        failures.append(f"{' '.join(command)} exits {status} and lists {sorted(listed)}")
+    missing = sorted(listed - entries)
+    if missing:
+        failures.append(f"the manual's OPTIONS lack {', '.join(missing)}")
+    print(f"--help lists {', '.join(sorted(listed))}; the manual's OPTIONS have {', '.join(sorted(entries))}")
+    for failure in failures:
+        print(f"FAILED: {failure}")
+    return 1 if failures else 0
+
+
 if __name__ == "__main__":
     if sys.argv[1:2] == ["imports"]:
         sys.exit(check_imports(*sys.argv[2:]))
+    if sys.argv[1:2] == ["manual"]:
+        sys.exit(check_manual(*sys.argv[2:]))
     sys.exit(check_command(sys.argv[1:]))
