@@ -13,10 +13,11 @@
 //   - wavinfo's full check of a sparse file with 2.5 GiB of sample data,
 //     against a minimal host that has ZOLNDecoder_Decode fill one fresh
 //     buffer with all the module delivers;
-//   - CRC-32 throughput, on one thread and on many, against one thread's
-//     scan of the same memory.
+//   - CRC-32 throughput on one thread: zlib's crc32_z, which wavinfo uses,
+//     against a slicing-by-16 table loop (what wavinfo used before), and
+//     both against one thread's scan of the same memory.
 // After the run it prints the ratios module/floor and libsndfile/module,
-// wavinfo/floor and the CRC's throughput.
+// wavinfo/floor and the CRCs' throughput.
 //
 //   DecoderBench [--quick] [--dir=DIR] [Google Benchmark flags]
 // --quick makes few small files and runs each case briefly: CI runs it so,
@@ -28,13 +29,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "Crc32.h"
 #include "WavDecoder.h"
 #include "support/PlatformCalls.h"
 #include "support/TestPlatform.h"
@@ -391,18 +392,70 @@ const std::vector<unsigned char>& CrcInput() {
     return bytes;
 }
 
-void Crc32Threads(benchmark::State& state) {
+// zlib's CRC-32, as wavinfo computes it.
+void Crc32Zlib(benchmark::State& state) {
     const std::vector<unsigned char>& bytes = CrcInput();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Crc32(bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(crc32_z(0, bytes.data(), bytes.size()));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-void Crc32OneThread(benchmark::State& state) {
+// The same CRC through tables, sixteen bytes a step (slicing-by-16), as
+// wavinfo computed it before it used zlib: kept here for the comparison.
+class SlicingBy16 {
+public:
+    SlicingBy16() {
+        for (uint32_t byte = 0; byte < 256; ++byte) {
+            uint32_t crc = byte;
+            for (int bit = 0; bit < 8; ++bit) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+            table_[0][byte] = crc;
+        }
+        for (uint32_t byte = 0; byte < 256; ++byte) {
+            for (int k = 1; k < 16; ++k) {
+                table_[k][byte] = (table_[k - 1][byte] >> 8) ^ table_[0][table_[k - 1][byte] & 0xFFu];
+            }
+        }
+    }
+
+    // The loop as it was, written out: sixteen independent look-ups a step.
+    uint32_t Crc(const unsigned char* in, size_t count) const {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (; count >= 16; in += 16, count -= 16) {
+            const uint32_t a = Le32(in) ^ crc;
+            const uint32_t b = Le32(in + 4);
+            const uint32_t c = Le32(in + 8);
+            const uint32_t d = Le32(in + 12);
+            crc = Look(15, a, 0) ^ Look(14, a, 8) ^ Look(13, a, 16) ^ Look(12, a, 24) ^ Look(11, b, 0) ^
+                  Look(10, b, 8) ^ Look(9, b, 16) ^ Look(8, b, 24) ^ Look(7, c, 0) ^ Look(6, c, 8) ^ Look(5, c, 16) ^
+                  Look(4, c, 24) ^ Look(3, d, 0) ^ Look(2, d, 8) ^ Look(1, d, 16) ^ Look(0, d, 24);
+        }
+        for (; count > 0; ++in, --count) {
+            crc = (crc >> 8) ^ table_[0][(crc ^ *in) & 0xFFu];
+        }
+        return ~crc;
+    }
+
+private:
+    static uint32_t Le32(const unsigned char* bytes) {
+        return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+    }
+    uint32_t Look(int k, uint32_t word, int shift) const { return table_[k][(word >> shift) & 0xFFu]; }
+
+    uint32_t table_[16][256];
+};
+
+void Crc32Tables(benchmark::State& state) {
+    static const SlicingBy16 tables;
     const std::vector<unsigned char>& bytes = CrcInput();
+    if (tables.Crc(bytes.data(), bytes.size()) != crc32_z(0, bytes.data(), bytes.size())) {
+        state.SkipWithError("the table CRC is not zlib's");
+        return;
+    }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Crc32Update(0, bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(tables.Crc(bytes.data(), bytes.size()));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
@@ -476,7 +529,7 @@ private:
                    program->second / floor->second, program->second / 1e3, floor->second / 1e3);
         }
         const auto scan = times_.find("MemoryScan");
-        for (const char* crc : {"Crc32Threads", "Crc32OneThread"}) {
+        for (const char* crc : {"Crc32Zlib", "Crc32Tables"}) {
             const auto c = times_.find(crc);
             if (c != times_.end() && scan != times_.end()) {
                 printf("  %-32s %6.2f GiB/s   memory scan %6.2f GiB/s   crc/scan %5.2f\n", crc, GibPerSecond(c->second),
@@ -567,8 +620,8 @@ int main(int argc, char** argv) {
     // The long recording: one iteration per repetition, each a second or two.
     timed(benchmark::RegisterBenchmark("WavinfoFloor", WavinfoFloor), 0);
     timed(benchmark::RegisterBenchmark("WavinfoProgram", WavinfoProgram), 0);
-    timed(benchmark::RegisterBenchmark("Crc32Threads", Crc32Threads), 0.5);
-    timed(benchmark::RegisterBenchmark("Crc32OneThread", Crc32OneThread), 0.5);
+    timed(benchmark::RegisterBenchmark("Crc32Zlib", Crc32Zlib), 0.5);
+    timed(benchmark::RegisterBenchmark("Crc32Tables", Crc32Tables), 0.5);
     timed(benchmark::RegisterBenchmark("MemoryScan", MemoryScan), 0.5);
 
     // Every file is made before any case runs, and written back to disk, so

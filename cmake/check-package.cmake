@@ -13,7 +13,7 @@ set(linux
     lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
     lib/pkgconfig/wavdecoder.pc
     share/doc/WavDecoder/LICENSE share/doc/WavDecoder/USAGE.txt)
-set(wavinfo_linux bin/wavinfo)
+set(wavinfo_linux bin/wavinfo share/man/man1/wavinfo.1)
 set(windows
     LICENSE USAGE.txt
     bin/WavDecoder.dll

@@ -77,9 +77,9 @@ typedef struct WalkVerdict {
 } WalkVerdict;
 
 /* Reads the file at `path`, calling `visit` (when not NULL) for every chunk
- * header in the order the module meets them. Fills `walk` whatever the
- * file; returns walk->opens. */
-int WalkFile(const WalkPathChar* path, WalkVerdict* walk, WalkVisitor visit, void* context);
+ * header in the order the module meets them. Fills `verdict` whatever the
+ * file; returns verdict->opens. */
+int WalkFile(const WalkPathChar* path, WalkVerdict* verdict, WalkVisitor visit, void* context);
 
 /* A format tag as text: the number, and its registered name where it has
  * one ("3 (IEEE float)", "0x674f (Ogg Vorbis, mode 1)"). */

@@ -6,12 +6,13 @@
  * of it (WavWalk.c, which reads the file with the C library and shares no
  * code with the module) says which rule the file breaks, and where.
  */
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zlib.h>
 
-#include "Crc32.h"
 #include "WavDecoder.h"
 #include "WavWalk.h"
 
@@ -35,6 +36,8 @@ static const char kUsage[] =
     "  --              end of options: what follows are file names\n"
     "\n"
     "Each FILE is a path: \"-\" is not standard input (name a file \"-\" as ./-).\n"
+    "Given more than one FILE (and not --json), a last line on standard error\n"
+    "counts the files that open and those refused or cut short.\n"
     "\n"
     "Memory: the module delivers the samples in one call, so the full check\n"
     "holds them all at once, as many bytes as the file holds of them: up to\n"
@@ -45,7 +48,8 @@ static const char kUsage[] =
     "Exit status: 0 when every file opens and its samples can be read whole,\n"
     "1 when any is refused or cannot be read whole (the file ends before the\n"
     "bytes its \"data\" chunk states, or they are more than the module delivers),\n"
-    "2 for a usage error or a library that cannot be loaded.\n";
+    "2 for a usage error, a library that cannot be loaded or a report that\n"
+    "cannot be written.\n";
 
 /* The most bytes the module delivers: its lengths are signed 32-bit. */
 #define MODULE_LIMIT 0x7FFFFFFFu
@@ -58,6 +62,7 @@ typedef wchar_t ArgChar;
 #define DEFAULT_LIBRARY L"WavDecoder.dll"
 #else
 #include <dlfcn.h>
+#include <signal.h>
 typedef char ArgChar;
 #define ARG(text) text
 #define ArgCompare strcmp
@@ -368,7 +373,7 @@ static void PrintChunk(void* context, const WalkChunk* chunk) {
  * what lies between the first sample byte and the end of the file: a stated
  * size of 0xFFFFFFFF (streaming writers leave it so) must not make it ask
  * for gigabytes the file cannot fill. */
-static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdict* walk, const Options* options,
+static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdict* verdict, const Options* options,
                    Result* result) {
     result->accepted = decoder->TestFile(path);
     result->opened = result->accepted && decoder->OpenFile(path);
@@ -380,10 +385,10 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
     result->channel = decoder->GetChannel();
     result->frames = decoder->GetSampleLength();
     result->stated = (int64_t)result->frames * result->channel * ((result->bit + 7) / 8);
-    const uint64_t there = walk->opens ? walk->fileSize - walk->dataOffset : walk->fileSize;
+    const uint64_t there = verdict->opens ? verdict->fileSize - verdict->dataOffset : verdict->fileSize;
     result->expected = (uint64_t)result->stated < there ? result->stated : (int64_t)there;
-    result->pastEnd = walk->dataSize > there;
-    result->overLimit = walk->dataSize > MODULE_LIMIT;
+    result->pastEnd = verdict->dataSize > there;
+    result->overLimit = verdict->dataSize > MODULE_LIMIT;
     if (options->noSamples) {
         decoder->CloseFile();
         return;
@@ -394,7 +399,7 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
         result->allocationFailed = 1;
     } else {
         result->delivered = decoder->Decode(samples, (int32_t)result->expected);
-        result->crc = Crc32(samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
+        result->crc = (uint32_t)crc32_z(0, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
     }
     decoder->CloseFile();
     if (samples != NULL && options->rawPath != NULL) {
@@ -417,28 +422,28 @@ static int ResultOk(const Result* result) {
 }
 
 /* The warning for a "data" chunk larger than the module delivers. */
-static void LimitWarning(const WalkVerdict* walk, char* out, size_t size) {
+static void LimitWarning(const WalkVerdict* verdict, char* out, size_t size) {
     snprintf(out, size,
              "the \"data\" chunk states %lu bytes, more than the module delivers (at most %lu: its lengths are "
              "signed 32-bit)",
-             (unsigned long)walk->dataSize, (unsigned long)MODULE_LIMIT);
+             (unsigned long)verdict->dataSize, (unsigned long)MODULE_LIMIT);
 }
 
 /* Why the module refused the file, in words; the walk's reason when it has
  * one. */
-static const char* Reason(const WalkVerdict* walk) {
-    return walk->reason[0] != '\0' ? walk->reason
-                                   : "wavinfo's own reading of the file finds no reason (please report this file)";
+static const char* Reason(const WalkVerdict* verdict) {
+    return verdict->reason[0] != '\0' ? verdict->reason
+                                      : "wavinfo's own reading of the file finds no reason (please report this file)";
 }
 
-static void PrintText(const ArgChar* arg, const WalkVerdict* walk, const Result* result) {
+static void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* result) {
     PrintName(stdout, arg);
     if (!result->accepted) {
-        printf(": not accepted: %s\n", Reason(walk));
+        printf(": not accepted: %s\n", Reason(verdict));
         return;
     }
     if (!result->opened) {
-        printf(": PCM WAVE, but it does not open: %s\n", Reason(walk));
+        printf(": PCM WAVE, but it does not open: %s\n", Reason(verdict));
         return;
     }
     printf(": PCM WAVE\n");
@@ -454,12 +459,12 @@ static void PrintText(const ArgChar* arg, const WalkVerdict* walk, const Result*
     if (result->samplesRead && !result->allocationFailed) {
         printf("  crc32        %08lx\n", (unsigned long)result->crc);
     }
-    if (walk->warning[0] != '\0') {
-        printf("  warning      %s\n", walk->warning);
+    if (verdict->warning[0] != '\0') {
+        printf("  warning      %s\n", verdict->warning);
     }
     if (result->overLimit) {
         char limit[200];
-        LimitWarning(walk, limit, sizeof limit);
+        LimitWarning(verdict, limit, sizeof limit);
         printf("  warning      %s\n", limit);
     }
 }
@@ -478,7 +483,7 @@ static void PrintJsonString(const char* text) {
     putchar('"');
 }
 
-static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result* result) {
+static void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result) {
     printf("{\"path\": \"");
     JsonName(stdout, arg);
     printf("\"");
@@ -492,7 +497,7 @@ static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result*
     if (result->opened) {
         printf(", \"frequency\": %ld, \"bits\": %u, \"channels\": %u, \"frames\": %ld", (long)result->frequency,
                (unsigned)result->bit, (unsigned)result->channel, (long)result->frames);
-        printf(", \"data_bytes\": %lu, \"over_module_limit\": %s, \"read_whole\": %s", (unsigned long)walk->dataSize,
+        printf(", \"data_bytes\": %lu, \"over_module_limit\": %s, \"read_whole\": %s", (unsigned long)verdict->dataSize,
                result->overLimit ? "true" : "false", ResultOk(result) ? "true" : "false");
         if (result->samplesRead) {
             printf(", \"bytes\": %ld", (long)result->delivered);
@@ -500,21 +505,21 @@ static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result*
         if (result->samplesRead && !result->allocationFailed) {
             printf(", \"crc32\": \"%08lx\"", (unsigned long)result->crc);
         }
-        if (walk->warning[0] != '\0' || result->overLimit) {
+        if (verdict->warning[0] != '\0' || result->overLimit) {
             /* One string: two warnings are joined by "; ". */
             char limit[200] = "";
             if (result->overLimit) {
-                LimitWarning(walk, limit, sizeof limit);
+                LimitWarning(verdict, limit, sizeof limit);
             }
             printf(", \"warning\": \"");
-            PrintJsonBody(walk->warning);
-            printf("%s", walk->warning[0] != '\0' && limit[0] != '\0' ? "; " : "");
+            PrintJsonBody(verdict->warning);
+            printf("%s", verdict->warning[0] != '\0' && limit[0] != '\0' ? "; " : "");
             PrintJsonBody(limit);
             printf("\"");
         }
     } else {
         printf(", \"reason\": ");
-        PrintJsonString(Reason(walk));
+        PrintJsonString(Reason(verdict));
     }
     printf("}\n");
 }
@@ -523,26 +528,26 @@ static void PrintJson(const ArgChar* arg, const WalkVerdict* walk, const Result*
 static int Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
     static wchar_t scratch[4096];
     const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
-    WalkVerdict walk;
+    WalkVerdict verdict;
     if (options->chunks && !options->json) {
         PrintName(stdout, arg);
         printf(": chunks as the module walks them (offset, id, stated size)\n");
     }
-    WalkFile(arg, &walk, options->chunks && !options->json ? PrintChunk : NULL, stdout);
+    WalkFile(arg, &verdict, options->chunks && !options->json ? PrintChunk : NULL, stdout);
     if (options->chunks && !options->json) {
-        printf("    the walk ends %s\n", walk.end);
+        printf("    the walk ends %s\n", verdict.end);
     }
     Result result;
     memset(&result, 0, sizeof result);
     if (path != NULL) {
-        Decode(decoder, path, &walk, options, &result);
+        Decode(decoder, path, &verdict, options, &result);
     } else {
-        snprintf(walk.reason, sizeof walk.reason, "the name is too long");
+        snprintf(verdict.reason, sizeof verdict.reason, "the name is too long");
     }
     if (options->json) {
-        PrintJson(arg, &walk, &result);
+        PrintJson(arg, &verdict, &result);
     } else {
-        PrintText(arg, &walk, &result);
+        PrintText(arg, &verdict, &result);
     }
     if (result.allocationFailed) {
         fprintf(stderr, "wavinfo: cannot allocate %lld bytes for the samples\n", (long long)result.expected);
@@ -559,19 +564,43 @@ static int Report(const Decoder* decoder, const ArgChar* arg, const Options* opt
     return ResultOk(&result);
 }
 
+/* A usage error in one line, then where to read more; exit status 2. */
 static int UsageError(const char* what, const ArgChar* arg) {
     fprintf(stderr, "wavinfo: %s", what);
     if (arg != NULL) {
         PrintName(stderr, arg);
     }
-    fprintf(stderr, "\n%s", kUsage);
+    fprintf(stderr, "\nTry 'wavinfo --help' for more information.\n");
     return 2;
+}
+
+/* Standard output flushed: `status`, or 2 with the system's words on
+ * standard error when not every byte went out (a full disk, a pipe whose
+ * reader has gone), since a report that was not written must not pass for
+ * one that was. */
+static int OutputWritten(int status) {
+    errno = 0;
+    if (fflush(stdout) == 0 && !ferror(stdout)) {
+        return status;
+    }
+    fprintf(stderr, "wavinfo: write error: %s\n", errno != 0 ? strerror(errno) : "the output was not written whole");
+    return 2;
+}
+
+/* After several files, how many opened and were read whole (the exit
+ * status's test) and how many did not, as checksum tools end. */
+static void PrintCounts(int whole, int failed) {
+    fprintf(stderr, "wavinfo: %d %s, %d %s refused or cut short\n", whole, whole == 1 ? "file opens" : "files open",
+            failed, failed == 1 ? "file is" : "files are");
 }
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
+    /* A closed pipe is then a write that fails, reported as one, rather
+     * than a silent end by signal. */
+    signal(SIGPIPE, SIG_IGN);
 #endif
     const ArgChar* library = DEFAULT_LIBRARY;
     Options options = {0, 0, 0, NULL};
@@ -592,10 +621,10 @@ int main(int argc, char** argv) {
             optionsEnd = 1;
         } else if (ArgCompare(arg, ARG("--help")) == 0 || ArgCompare(arg, ARG("-h")) == 0) {
             fputs(kUsage, stdout);
-            return 0;
+            return OutputWritten(0);
         } else if (ArgCompare(arg, ARG("--version")) == 0) {
             printf("wavinfo %s\n", WAVINFO_VERSION);
-            return 0;
+            return OutputWritten(0);
         } else if (ArgCompare(arg, ARG("--chunks")) == 0) {
             options.chunks = 1;
         } else if (ArgCompare(arg, ARG("--json")) == 0) {
@@ -633,6 +662,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int i = 0; i < files; ++i) {
         failures += !Report(&decoder, argv[i], &options);
+        if (OutputWritten(0) != 0) {
+            return 2;
+        }
+    }
+    if (files > 1 && !options.json) {
+        PrintCounts(files - failures, failures);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -94,12 +94,12 @@ table.append(row("`wavinfo`, full check of 2.5 GiB of sample data in a sparse fi
                  "filled by `ZOLNDecoder_Decode`)", "WavinfoProgram", "WavinfoFloor", None))
 window = {size: ns(f"TestFileWindow/{size}") / ns("TestFileFloor") for size in (2048, 4096)}
 wavinfo_ratio = ns("WavinfoProgram") / ns("WavinfoFloor")
-threads = min(ctx["num_cpus"], 16)
 crc_mib = round(bench["MemoryScan"]["bytes_per_second"] * ns("MemoryScan") / 1e9 / 2**20)
-crc = (f"CRC-32 (wavinfo's, [`host/Crc32.c`](host/Crc32.c)): {bench['Crc32Threads']['bytes_per_second'] / 2**30:.2f} "
-       f"GiB/s on up to {threads} threads, {bench['Crc32OneThread']['bytes_per_second'] / 2**30:.2f} GiB/s on one; "
-       f"one thread's scan of the same {crc_mib} MiB (memory speed): {bench['MemoryScan']['bytes_per_second'] / 2**30:.2f} "
-       "GiB/s")
+def gib(name):
+    return f"{bench[name]['bytes_per_second'] / 2**30:.2f} GiB/s"
+crc = (f"CRC-32 on one thread, over the same {crc_mib} MiB: zlib's `crc32_z` (wavinfo's) {gib('Crc32Zlib')}, "
+       f"the slicing-by-16 tables wavinfo used before {gib('Crc32Tables')}; one thread's scan of that memory "
+       f"(memory speed): {gib('MemoryScan')}")
 throughput = " · ".join(f"{name}: {bench[key_]['bytes_per_second'] / 2**30:.2f} GiB/s"
                         for name, key_ in (("module", "DecodeModule"), ("floor", "DecodeFloor"),
                                            ("libsndfile", "DecodeSndfile")))

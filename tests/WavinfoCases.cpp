@@ -148,6 +148,52 @@ TEST_F(Wavinfo, ChunksSayOneInTheSingular) {
     EXPECT_EQ(status, 0);
 }
 
+// Where and why the walk ends, as one sentence after "the walk ends".
+struct WalkEnd {
+    const char* name;
+    WavBuilder wav;
+    std::string line;
+};
+
+// clang-format off
+std::vector<WalkEnd> WalkEnds() {
+    return {
+        {"NoData", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)),
+         "the walk ends with no \"data\" chunk after the \"fmt \" chunk: the file ends at offset 36"},
+        {"DataBeforeFormat", WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
+         "the walk ends with no \"data\" chunk after the \"fmt \" chunk (the one at offset 12 lies before it, and "
+         "the module never looks back): the file ends at offset 52"},
+        {"NoFormat", WavBuilder().Chunk("LIST", "INFO", 400),
+         "the walk ends with no \"fmt \" chunk before the end of the file: the chunk \"LIST\" at offset 12 states "
+         "400 bytes, running past the end of the file (24 bytes)"},
+        {"SizePast4GiB", WavBuilder().Chunk("JUNK", "", 0xFFFFFFF8u).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
+         "the walk ends with no \"fmt \" chunk found: the chunk \"JUNK\" at offset 12 states a size of 4294967288 "
+         "bytes: skipping it would move to offset 4294967308, beyond the module's 32-bit positions (the last it "
+         "reaches is 4294967294)"},
+        {"Float", WavBuilder().Chunk("fmt ", Fmt(3, 2, 48000, 32)).Chunk("data", kEight),
+         "the walk ends at the \"fmt \" chunk, whose format is not PCM"},
+    };
+}
+// clang-format on
+
+class WavinfoWalkEnd : public Wavinfo, public ::testing::WithParamInterface<WalkEnd> {};
+
+void PrintTo(const WalkEnd& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(WavinfoWalkEnd, ReadsAsOneSentence) {
+    const std::string path = PathOf(std::string(GetParam().name) + ".wav");
+    testsupport::WriteFile(path, GetParam().wav);
+    int status = -1;
+    const std::string output = Run({"--chunks", path}, &status, path);
+    const size_t at = output.find("    the walk ends");
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.substr(at + 4, output.find('\n', at) - at - 4), GetParam().line);
+    EXPECT_EQ(status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WavinfoWalkEnd, ::testing::ValuesIn(WalkEnds()),
+                         [](const ::testing::TestParamInfo<WalkEnd>& info) { return info.param.name; });
+
 // More sample bytes than the module delivers (a sparse file of 2.5 GiB),
 // reported without reading them: the warning, the JSON fields, exit 1.
 TEST_F(Wavinfo, DataBeyondTheModulesLimit) {
@@ -186,8 +232,9 @@ TEST_F(Wavinfo, NoSamplesReadsOnlyTheHeaders) {
     EXPECT_EQ(status, 2) << "--raw needs the samples";
 }
 
-// A CRC-32 cut into pieces for threads and joined agrees with zlib's
-// crc32 of the same 64 MiB (Python's zlib.crc32 gave a00dedf0).
+// wavinfo's CRC-32 of 64 MiB of samples, as Python's zlib.crc32 gave it for
+// the same bytes (wavinfo.crc32 in CTest checks one against Python on each
+// run, on random samples of an odd size).
 TEST_F(Wavinfo, Crc32OfALargeFile) {
     const std::string path = PathOf("large.wav");
     std::string samples(64u << 20, '\0');
