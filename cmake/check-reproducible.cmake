@@ -19,7 +19,7 @@ if(PRESET)
     message(STATUS "${PRESET} on a PATH of compilers alone:\n${output}")
 else()
     run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK} ${toolchain_arg} -DCMAKE_BUILD_TYPE=Release
-                -DWAVDECODER_BUILD_TESTS=OFF)
+                -DWAVDECODER_BUILD_TESTS=OFF -DWAVDECODER_BUILD_HOST=OFF)
     run_checked(output ${CMAKE_COMMAND} --build ${WORK} --target WavDecoder)
 endif()
 get_filename_component(name ${IMAGE} NAME)

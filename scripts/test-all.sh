@@ -35,12 +35,13 @@ stage() {  # NAME COMMAND...
 
 # Line and branch coverage of the portable module from the native suites
 # (the Windows layer and DllMain run only under Wine); CONTRIBUTING.md
-# names what no file can reach.
+# names what no file can reach. stage runs it as the condition of an if,
+# where set -e stops nothing, so each step returns its own failure.
 coverage() {
-    cmake --workflow --preset coverage --fresh
+    cmake --workflow --preset coverage --fresh || return
     for table in --print-summary --branches; do
         gcovr --root . --filter WavDecoder/ --exclude WavDecoder/FileLayerWin32.cpp --exclude WavDecoder/DllMain.cpp \
-              --exclude-unreachable-branches --exclude-throw-branches $table build/coverage
+              --exclude-unreachable-branches --exclude-throw-branches $table build/coverage || return
     done
 }
 
