@@ -22,19 +22,13 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/files)
 run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py write ${WORK} ${DOCS} -- ${SCRIPT} ${NEEDS})
 # Sparse: the samples are there as zeros, at no cost in disk or time.
+set(fixtures ${PYTHON} ${SOURCE_DIR}/tests/python/fixtures.py)
 set(long ${WORK}/files/long.wav)
-run_checked(output ${PYTHON} ${SOURCE_DIR}/tests/python/long-wav.py ${long})
-# The example file cut short: its "data" chunk (header at byte 36) states
-# 1.75 GiB, the file holds the example's 132300 bytes.
+run_checked(output ${fixtures} long ${long})
+# The example file cut short: its "data" chunk states 1.75 GiB, the file
+# holds the example's 132300 bytes.
 set(short ${WORK}/files/short.wav)
-set(restate [[
-import sys
-data = bytearray(open(sys.argv[1], "rb").read())
-assert data[36:40] == b"data", "no data header at byte 36"
-data[40:44] = (0x70000000).to_bytes(4, "little")
-open(sys.argv[2], "wb").write(data)
-]])
-run_checked(output ${PYTHON} -c "${restate}" ${WAV} ${short})
+run_checked(output ${fixtures} restated ${WAV} ${short} 0x70000000 0x70000024)
 
 # A hung compiler, loader or emulator fails the test instead of stalling it.
 set(watchdog 300)

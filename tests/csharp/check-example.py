@@ -24,9 +24,8 @@ Each file's verdict, properties, byte count and CRC-32 must be wavinfo's
 standard error in words, and the program must exit 1. Run once more with no
 library beside it, it must say so in words, with no stack trace, and exit 2.
 
-    python3 check-example.py EXTRACT LIBRARY WAVINFO EXAMPLE_WAV MCS MONO README DOCS_DIR
+    python3 check-example.py EXTRACT LIBRARY WAVINFO EXAMPLE_WAV MCS MONO DOCUMENT...
 """
-import glob
 import json
 import os
 import resource
@@ -36,13 +35,16 @@ import subprocess
 import sys
 import tempfile
 
-extract, library, wavinfo, example, mcs, mono, readme, docs = sys.argv[1:]
-DOCUMENTS = [readme] + sorted(glob.glob(os.path.join(docs, "*.md")))
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+import fixtures  # noqa: E402  (the long and restated files, as the document checks write them)
+
+extract, library, wavinfo, example, mcs, mono = sys.argv[1:7]
+DOCUMENTS = sys.argv[7:]  # README.md and docs/*.md, where the examples are
 SOURCES = ["csharp/WavInfoSharp.cs", "csharp/WavInfoSharp.exe.config", "csharp/build.sh"]
 WATCHDOG = 300  # seconds: a hung compiler or runtime fails the test instead of stalling it
 PROPERTIES = ["frequency", "bits", "channels", "frames", "bytes", "crc32"]
 ADDRESS_SPACE = 1 << 30  # bytes: ample for Mono and the example's buffer, not for 1.75 GiB more
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def limit_address_space():
@@ -64,17 +66,6 @@ def extensible(path):
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
     with open(path, "wb") as out:
         out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
-
-
-def restated(path, data_size, riff_size):
-    """The example with other sizes in its RIFF and "data" headers."""
-    with open(example, "rb") as source:
-        data = bytearray(source.read())
-    data_size_at = data.index(b"data", 12) + 4
-    data[4:8] = struct.pack("<I", riff_size)
-    data[data_size_at:data_size_at + 4] = struct.pack("<I", data_size)
-    with open(path, "wb") as out:
-        out.write(data)
 
 
 def fields(line):
@@ -103,12 +94,11 @@ def main():
         refused = os.path.join(files, "extensible.wav")
         extensible(refused)
         streamed = os.path.join(files, "streamed.wav")
-        restated(streamed, 0xFFFFFFFF, 0xFFFFFFFF)
+        fixtures.restated(example, streamed, 0xFFFFFFFF, 0xFFFFFFFF)
         stated = os.path.join(files, "stated.wav")
-        restated(stated, 0x70000000, 0x70000024)
+        fixtures.restated(example, stated, 0x70000000, 0x70000024)
         long = os.path.join(files, "long.wav")
-        if run([sys.executable, os.path.join(HERE, "..", "python", "long-wav.py"), long]).returncode != 0:
-            sys.exit("the long file could not be written")
+        fixtures.long_wav(long)
         paths = [os.path.abspath(example), named, refused, streamed, stated, long]
 
         # The documents' build command, with the mcs found at configure time;

@@ -8,18 +8,17 @@ command (rewrite-as-pcm.sh) in that folder, and checks that the module
 opens the pcm.wav it writes, with the rate, channels and frames of the
 original.
 
-    python3 check-rewrite.py EXTRACT LIBRARY SOX README DOCS_DIR
+    python3 check-rewrite.py EXTRACT LIBRARY SOX DOCUMENT...
 """
 import ctypes
-import glob
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-extract, library, sox, readme, docs = sys.argv[1:]
-DOCUMENTS = [readme] + sorted(glob.glob(os.path.join(docs, "*.md")))
+extract, library, sox = sys.argv[1:4]
+DOCUMENTS = sys.argv[4:]  # README.md and docs/*.md, where the command is
 WATCHDOG = 120  # seconds: a hung sox fails the test instead of stalling it
 # sox's arguments for each kind of file the module refuses, and what it then holds.
 KINDS = [
