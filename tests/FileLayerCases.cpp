@@ -134,15 +134,6 @@ using testsupport::ArmedCalls;
 using testsupport::CallTrace;
 using testsupport::PlatformCall;
 
-// The stand-ins armed for one test: `interruptions` reads fail with EINTR
-// first, and no read asks for more than `largest` bytes (0: as asked).
-CallTrace Injected(int interruptions, size_t largest) {
-    CallTrace plan;
-    plan.interruptions = interruptions;
-    plan.largestRead = largest;
-    return plan;
-}
-
 int Reads() { return ArmedCalls::Seen().Count(PlatformCall::Read); }
 
 // The fortified forms, which a build with _FORTIFY_SOURCE may call.
@@ -176,14 +167,14 @@ TEST_F(FileLayer, EveryFormOfTheFileCallsIsSeen) {
 }
 
 TEST_F(FileLayer, InterruptedReadsAreTakenUpAgain) {
-    const ArmedCalls reads(Injected(3, 0));
+    const ArmedCalls reads(CallTrace::ShortReads(3, 0));
     EXPECT_EQ(Read(8), "01234567");
     EXPECT_EQ(ArmedCalls::Seen().interruptions, 0) << "every interruption was met";
     EXPECT_EQ(Reads(), 4);
 }
 
 TEST_F(FileLayer, ShortReadsAreContinuedToTheNeededCount) {
-    const ArmedCalls reads(Injected(0, 3));
+    const ArmedCalls reads(CallTrace::ShortReads(0, 3));
     EXPECT_EQ(Read(8), "01234567");
     EXPECT_EQ(Reads(), 3) << "reads of 3, 3 and 2 bytes";
     EXPECT_EQ(Read(8), "89") << "and to the end of the file, no further";
@@ -192,7 +183,7 @@ TEST_F(FileLayer, ShortReadsAreContinuedToTheNeededCount) {
 }
 
 TEST_F(FileLayer, ShortReadsStopOnceTheNeededBytesAreThere) {
-    const ArmedCalls reads(Injected(0, 3));
+    const ArmedCalls reads(CallTrace::ShortReads(0, 3));
     EXPECT_EQ(Read(8, 4), "012345") << "two reads of 3 bytes";
     EXPECT_EQ(Reads(), 2);
 }

@@ -33,13 +33,6 @@ using testsupport::ArmedCalls;
 using testsupport::CallTrace;
 using testsupport::PlatformCall;
 
-// A plan that fails the `failAt`-th call (-1: none).
-CallTrace FailingAt(int failAt) {
-    CallTrace plan;
-    plan.failAt = failAt;
-    return plan;
-}
-
 const CallTrace& Seen() { return ArmedCalls::Seen(); }
 
 // A file, and bytes at `trapAt` that a walk would take for chunks if it
@@ -100,36 +93,22 @@ std::ostream& operator<<(std::ostream& os, const Session& s) {
 
 enum Step { kTest, kOpen, kFrames, kFirstDecode, kSecondDecode, kClose, kSteps };
 
-// What the calls of one step of a session did: the calls of each kind and
-// the bytes their reads delivered.
-struct StepCalls {
-    int count[testsupport::kPlatformCallKinds] = {};
-    uint64_t bytesRead = 0;
-
-    int Count(PlatformCall call) const { return count[static_cast<int>(call)]; }
-};
-
 class PlatformCalls : public DecoderTest {
 protected:
     // Runs a session with the `failAt`-th call failing; `stepOfCall` gets,
     // for every call made, the step that made it, and `calls` (if given)
     // what each step's calls did.
     Session Run(const std::wstring& path, int failAt, std::vector<Step>* stepOfCall,
-                std::vector<StepCalls>* calls = nullptr) const {
+                std::vector<CallTrace>* calls = nullptr) const {
         Session s;
         std::string buffer(32, 'k');
-        const ArmedCalls armed(FailingAt(failAt));
+        const ArmedCalls armed(CallTrace::FailingAt(failAt));
         auto step = [&](Step which, auto call) {
             const CallTrace before = Seen();
             call();
             stepOfCall->resize(static_cast<size_t>(Seen().calls), which);
             if (calls != nullptr) {
-                StepCalls made;
-                for (int kind = 0; kind < testsupport::kPlatformCallKinds; ++kind) {
-                    made.count[kind] = Seen().count[kind] - before.count[kind];
-                }
-                made.bytesRead = Seen().bytesRead - before.bytesRead;
-                calls->push_back(made);
+                calls->push_back(Seen().Since(before));
             }
         };
         step(kTest, [&] { s.tested = Api().TestFile(path.c_str()); });
@@ -190,7 +169,7 @@ Session Expected(const Session& clean, Step step, PlatformCall failed) {
 // moves there and reads what it delivers; CloseFile closes what OpenFile
 // kept; GetSampleLength calls nothing. A module that reached the kernel
 // some other way shows up here as a call not seen.
-void ExpectCallsSeen(const Session& clean, const std::vector<StepCalls>& calls) {
+void ExpectCallsSeen(const Session& clean, const std::vector<CallTrace>& calls) {
     ASSERT_EQ(calls.size(), static_cast<size_t>(kSteps));
     const bool open = clean.opened;
     struct Row {
@@ -212,7 +191,7 @@ void ExpectCallsSeen(const Session& clean, const std::vector<StepCalls>& calls) 
     const char* steps[kSteps] = {"TestFile", "OpenFile", "GetSampleLength", "Decode", "second Decode", "CloseFile"};
     for (const Row& row : rows) {
         SCOPED_TRACE(steps[row.step]);
-        const StepCalls& made = calls[static_cast<size_t>(row.step)];
+        const CallTrace& made = calls[static_cast<size_t>(row.step)];
         EXPECT_EQ(made.Count(PlatformCall::Open), row.opens);
         EXPECT_EQ(made.Count(PlatformCall::Close), row.closes);
         EXPECT_GE(made.Count(PlatformCall::Read), row.readsAtLeast);
@@ -233,7 +212,7 @@ TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
         const int handles = testsupport::OpenHandleCount();
         Promptly("the sessions with a failing call", [&] {
             std::vector<Step> stepOfCall;
-            std::vector<StepCalls> calls;
+            std::vector<CallTrace> calls;
             const Session clean = Run(path, -1, &stepOfCall, &calls);
             ASSERT_EQ(clean.opened, shape.opens);
             ExpectCallsSeen(clean, calls);
@@ -316,10 +295,7 @@ TEST_F(PlatformCalls, DecodeDeliversEveryByteThroughShortReads) {
                              std::to_string(plan.largestRead) + " bytes, length " + std::to_string(length));
                 const auto wanted = static_cast<size_t>(std::min(length, dataSize));
                 std::string buffer(static_cast<size_t>(dataSize) + 200, 'k');
-                CallTrace injected;
-                injected.interruptions = plan.interruptions;
-                injected.largestRead = plan.largestRead;
-                const ArmedCalls armed(injected);
+                const ArmedCalls armed(CallTrace::ShortReads(plan.interruptions, plan.largestRead));
                 const int32_t got = Api().Decode(buffer.data(), length);
                 ASSERT_EQ(got, static_cast<int32_t>(wanted));
                 EXPECT_EQ(buffer.substr(0, wanted), samples.substr(0, wanted)) << "byte for byte";

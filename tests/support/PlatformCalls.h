@@ -31,6 +31,32 @@ struct CallTrace {
     bool failedAtEnd = false;                  // it was a read where the file had nothing left
 
     int Count(PlatformCall call) const { return count[static_cast<int>(call)]; }
+
+    // A plan that fails the `index`-th call (-1: none).
+    static CallTrace FailingAt(int index) {
+        CallTrace plan;
+        plan.failAt = index;
+        return plan;
+    }
+    // A plan whose first `interruptions` reads fail with EINTR and whose
+    // reads ask the C library for at most `largest` bytes (0: as asked).
+    static CallTrace ShortReads(int interruptions, size_t largest) {
+        CallTrace plan;
+        plan.interruptions = interruptions;
+        plan.largestRead = largest;
+        return plan;
+    }
+    // What was seen after `before`, an earlier copy of the same trace: the
+    // calls of each kind and the bytes their reads delivered.
+    CallTrace Since(const CallTrace& before) const {
+        CallTrace made;
+        made.calls = calls - before.calls;
+        for (int kind = 0; kind < kPlatformCallKinds; ++kind) {
+            made.count[kind] = count[kind] - before.count[kind];
+        }
+        made.bytesRead = bytesRead - before.bytesRead;
+        return made;
+    }
 };
 
 // Arms the stand-ins on the calling thread while it lives, with `plan`.
