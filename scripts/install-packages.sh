@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs those of the Debian or Ubuntu packages named that are missing,
 # with apt-get as root or through sudo. A package of another architecture
-# (wine32:i386, zlib1g-dev:arm64) adds that architecture first. The packages come from the
-# project's one list, scripts/packages.txt, by group or by name:
+# (wine32:i386, zlib1g-dev:arm64) adds that architecture first. The packages
+# come from the project's one list, scripts/packages.txt, by group or by
+# name:
 #   sh scripts/install-packages.sh --group GROUP...   every package of the groups
 #   sh scripts/install-packages.sh PACKAGE...         these (each must be in the list)
 #   sh scripts/install-packages.sh --check GROUP...   installs nothing: names each
