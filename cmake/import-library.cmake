@@ -10,8 +10,7 @@
 #
 # replaces the import library the linker wrote for <target> with one made
 # from <def file>, for <machine> as llvm-dlltool names it: i386,
-# i386:x86-64 or arm64.
-find_program(WAVDECODER_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+# i386:x86-64 or arm64, with the llvm-dlltool that cmake/tools.cmake found.
 
 function(wavdecoder_import_library target def machine)
     add_custom_command(TARGET ${target} POST_BUILD

@@ -13,7 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(WAVDECODER_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
 # qemu runs the programs with a root of their own (-L), in which the
 # loader and the folders it searches by default are the cross C library's.
 # With the sysroot itself as the root, what is not under it is looked up on
@@ -31,4 +30,4 @@ endfunction()
 wavdecoder_qemu_root_link(lib/ld-linux-aarch64.so.1 /usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1)
 wavdecoder_qemu_root_link(lib/aarch64-linux-gnu /usr/aarch64-linux-gnu/lib)
 wavdecoder_qemu_root_link(usr/lib/aarch64-linux-gnu /usr/aarch64-linux-gnu/lib)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WAVDECODER_QEMU_AARCH64} -L ${WAVDECODER_QEMU_ROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${WAVDECODER_QEMU_ROOT})

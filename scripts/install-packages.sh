@@ -7,8 +7,9 @@
 #   sh scripts/install-packages.sh --group GROUP...   every package of the groups
 #   sh scripts/install-packages.sh PACKAGE...         these (each must be in the list)
 #   sh scripts/install-packages.sh --check GROUP...   installs nothing: names each
-#       package of the groups whose program or file is not there, with the
-#       command that installs them, and exits 1 if there is any
+#       package of the groups whose command is not there, with the command
+#       that installs them, and exits 1 if there is any (what only a
+#       configure finds, a library, it leaves to the configure)
 set -eu
 list="$(dirname "$0")/packages.txt"
 
@@ -25,7 +26,6 @@ there() {  # PROBE
     program:*)
         for name in $(echo "${1#program:}" | tr '|' ' '); do command -v "$name" >/dev/null && return 0; done
         return 1 ;;
-    file:*) [ -e "${1#file:}" ] ;;
     *) return 0 ;;
     esac
 }
