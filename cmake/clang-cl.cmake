@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both clang-cl toolchain files share: LLVM's MSVC-compatible tools
 # (Debian's clang-14, lld-14 and llvm-14) for the target `msvc_target`.
 # CMake takes clang-cl for MSVC, so the build takes its MSVC branch. There

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The import library a host links against, WavDecoder.lib, as a
 # Microsoft-format short import library made from WavDecoder.def by LLVM's
 # dlltool. Every Windows linker takes one at its defaults: MSVC's link and

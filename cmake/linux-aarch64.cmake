@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for AArch64 Linux with Debian's g++-aarch64-linux-gnu, the tests
 # run under qemu-aarch64 with the target's C library from its sysroot. There
 # `char` and `wchar_t` are unsigned, and the suites show that the module's

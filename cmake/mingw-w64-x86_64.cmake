@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit Windows with Debian's mingw-w64 (posix thread model),
 # tests run under 64-bit Wine, whose loader wine64 may lie beside Wine's
 # libraries instead of on PATH (cmake/tools.cmake finds it).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs those of the Debian or Ubuntu packages named that are missing,
 # with apt-get as root or through sudo. A package of another architecture
 # (wine32:i386, zlib1g-dev:arm64) adds that architecture first. The packages

@@ -1,9 +1,12 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs whatever the suites need and is missing (the groups example, test,
 # lint, windows and arm64 of scripts/packages.txt; Debian 12 or later, or any
 # system with apt-get and CMake 3.25 or later; apt-get as root or through
 # sudo), then builds and runs every suite, one stage at a time: the native
-# library with its tests, the static checks, the same tests under
+# library with its tests, the same under a multi-config generator (Ninja
+# Multi-Config, which chooses the configuration as Visual Studio's does),
+# the static checks, the same tests under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # a bounded fuzzing run, the file table under valgrind, a coverage report of
 # the module, and the four WavDecoder.dll builds (32- and 64-bit, by mingw-w64
@@ -46,11 +49,28 @@ coverage() {
 }
 
 stage packages sh scripts/install-packages.sh --group example test lint windows arm64
+
+# Every test puts its files under TMPDIR and removes them when it passes:
+# the run has a TMPDIR of its own, which must be empty at its end, and no
+# test's folder (wavdecoder-*) may appear in /tmp instead.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/wavdecoder-test-all-XXXXXX")
+export TMPDIR="$run_tmp"
+in_tmp() { find /tmp -maxdepth 1 -name 'wavdecoder-*' ! -path "$run_tmp" | sort; }
+tmp_before=$(in_tmp)
+left_behind() {
+    [ -z "$(ls -A "$TMPDIR")" ] && [ "$(in_tmp)" = "$tmp_before" ] && rmdir "$TMPDIR" && return
+    echo "left behind in $TMPDIR:" $(ls -A "$TMPDIR") >&2
+    echo "and in /tmp:" $(in_tmp) >&2
+    return 1
+}
+
 stage native cmake --workflow --preset native --fresh
+stage native-multi-config cmake --workflow --preset native-multi-config --fresh
 stage lint sh scripts/lint.sh build/native
 for preset in sanitize sanitize-thread fuzz memcheck; do stage $preset cmake --workflow --preset $preset --fresh; done
 stage coverage coverage
 for preset in windows-x86 windows-x64 windows-x86-msvc windows-x64-msvc windows-arm64-msvc linux-aarch64; do
     stage $preset cmake --workflow --preset $preset --fresh
 done
+stage tmpdir left_behind
 echo "test-all: passed (${times#, })"

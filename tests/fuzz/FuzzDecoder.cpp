@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: each input becomes a file, and the module is driven
 // through the calls a host makes on it. What a host relies on is checked
 // against wavinfo's walk of the same file (host/WavWalk.c), written apart
