@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-# The compilers and the toolchain's tools a configure will use, looked for before the languages are
-# enabled when WAVDECODER_REQUIRE_ALL asks for the one message: a missing
-# compiler is then named with every other missing tool, instead of alone
-# in CMake's own error. The names are the toolchain file's or the command
+# The compilers and the toolchain's tools a configure will use, looked for
+# before the languages are enabled when WAVDECODER_REQUIRE_ALL asks for the
+# one message: a missing compiler is then named with every other missing
+# tool, instead of alone in CMake's own error. The names are the toolchain file's or the command
 # line's, else CC and CXX; with none of them CMake searches on its own, as
 # a plain configure always lets it.
 #   sets WAVDECODER_COMPILERS_FOUND

@@ -47,7 +47,6 @@ endif()
 # a program on PATH, or Wine's 64-bit loader, which may lie beside Wine's
 # libraries instead); Wine also runs the 32-bit programs of a 64-bit build
 # (the crossed check), with its 32-bit loader.
-set(emulator_found ON)
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
     list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
     set(emulator_arguments ${CMAKE_CROSSCOMPILING_EMULATOR})
