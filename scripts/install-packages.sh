@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Installs those of the Debian or Ubuntu packages named that are missing,
 # with apt-get as root or through sudo. A package of another architecture
-# (wine32:i386, zlib1g-dev:arm64) adds that architecture first. The packages
+# (wine32:i386, zlib1g-dev:arm64) adds that architecture first. One that
+# apt-get cannot install beside the machine's own is unpacked instead (see
+# unpack below). The packages
 # come from the project's one list, scripts/packages.txt, by group or by
 # name:
 #   sh scripts/install-packages.sh --group GROUP...   every package of the groups
@@ -50,9 +52,31 @@ case ${1:-} in
     done ;;
 esac
 
+# A library of another architecture is Multi-Arch: same, installable only
+# at the version the machine's own architecture has; where the archive's
+# updates carry that version for one and not the other (Debian 12's
+# security updates no longer carry s390x, so zlib1g-dev:s390x cannot follow
+# the host's zlib1g-dev), apt-get refuses it. Such a package is unpacked by
+# itself, outside dpkg's records, into $roots/ARCH, which that
+# architecture's toolchain file adds to its roots: a cross build takes only
+# its headers and static library from it.
+roots=/opt/wavdecoder-roots
+unpacked() {  # PACKAGE:ARCH
+    [ -e "$roots/${1#*:}/.unpacked/${1%%:*}" ]
+}
+unpack() {  # PACKAGE:ARCH
+    download=$(mktemp -d)
+    chmod 777 "$download"  # apt-get downloads as its own user
+    (cd "$download" && $as_root apt-get download -qq "$1")
+    $as_root mkdir -p "$roots/${1#*:}/.unpacked"
+    $as_root dpkg-deb -x "$download"/*.deb "$roots/${1#*:}"
+    $as_root touch "$roots/${1#*:}/.unpacked/${1%%:*}"
+    $as_root rm -rf "$download"
+}
+
 missing=""
 for package in "$@"; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" || unpacked "$package" ||
         missing="$missing $package"
 done
 [ -n "$missing" ] || exit 0
@@ -62,4 +86,15 @@ for architecture in $(printf '%s\n' $missing | sed -n 's/^[^:]*://p' | sort -u);
     $as_root dpkg --add-architecture "$architecture"
 done
 $as_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
+install=""
+for package in $missing; do
+    case $package in
+    *:*) if ! $as_root apt-get install -s -qq "$package" >/dev/null 2>&1; then
+             echo "$package cannot be installed beside this machine's own; unpacking it into $roots/${package#*:}"
+             unpack "$package"
+             continue
+         fi ;;
+    esac
+    install="$install $package"
+done
+[ -z "$install" ] || DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $install

@@ -49,7 +49,14 @@ void Promptly(const char* what, Calls calls, std::chrono::seconds limit = std::c
             _Exit(3);
         }
     });
-    calls();
+    try {
+        calls();
+    } catch (...) {
+        // The case fails on what was thrown, not on a watchdog left joinable.
+        done.set_value();
+        watchdog.join();
+        throw;
+    }
     done.set_value();
     watchdog.join();
 }
