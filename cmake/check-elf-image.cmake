@@ -56,7 +56,8 @@ run_checked(dynamic ${READELF} -d ${IMAGE})
 string(REGEX MATCHALL "Shared library: \\[[^]]+\\]" needed "${dynamic}")
 list(TRANSFORM needed REPLACE "Shared library: \\[(.+)\\]" "\\1")
 # The C library; and where the stack protector's guard is a variable of the
-# dynamic loader (glibc on AArch64), a hardened build names that loader too.
+# dynamic loader (glibc on some 64-bit Arm machines), a hardened build names
+# that loader too.
 set(libc "libc\\.so\\.[0-9.]+|libc\\.musl-.*\\.so\\.1")
 set(allowed "${libc}")
 if("__stack_chk_guard" IN_LIST imports)

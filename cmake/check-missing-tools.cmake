@@ -1,21 +1,46 @@
 # SPDX-License-Identifier: MIT
-# Configures fresh builds that ask for every part (WAVDECODER_REQUIRE_ALL,
-# as the presets do) on a PATH that lacks several tools at once, and checks
-# that the configure stops with the one message that names each missing
-# package and the apt-get line that installs them all. The native case
-# names its compiler through CXX, as a user does.
+# Configures, for each platform's row (cmake/platforms.txt), a fresh build
+# that asks for every part (WAVDECODER_REQUIRE_ALL, as the presets do) on a
+# PATH that lacks the row's NEEDS at once, and checks that the configure
+# stops with the one message that names the package of each
+# (scripts/packages.txt) and the apt-get line that installs them all. The
+# native case names its compiler through CXX, as a user does.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-missing-tools.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/needs.cmake)
 file(REMOVE_RECURSE ${WORK})
 
 # (case | toolchain file or "native" | programs hidden | packages the message
 # must name), the lists in the fields separated by commas
-set(cases
-    "native|native|g++,sox,mcs,mandoc|g++,sox,mono-mcs,mandoc"
-    "windows-x86|mingw-w64-i686|i686-w64-mingw32-g++-posix,wine,llvm-dlltool,llvm-dlltool-14,lld-link,lld-link-14|g++-mingw-w64-i686-posix,wine,llvm-14,lld-14"
-    "windows-x64|mingw-w64-x86_64|x86_64-w64-mingw32-g++-posix,wine|g++-mingw-w64-x86-64-posix,wine"
-    "linux-aarch64|linux-aarch64|aarch64-linux-gnu-g++,qemu-aarch64,mandoc|g++-aarch64-linux-gnu,qemu-user,mandoc"
-    "windows-arm64-msvc|clang-cl-arm64|clang-cl,clang-cl-14,llvm-dlltool,llvm-dlltool-14|clang-14,llvm-14")
+set(cases)
+wavdecoder_platform_rows(rows)
+foreach(row IN LISTS rows)
+    wavdecoder_platform_field(name "${row}" NAME)
+    wavdecoder_platform_field(toolchain "${row}" TOOLCHAIN)
+    wavdecoder_platform_field(needs "${row}" NEEDS)
+    if(NOT toolchain)
+        set(toolchain native)
+    endif()
+    string(REPLACE "," ";" needs "${needs}")
+    set(hidden)
+    set(wanted)
+    foreach(program IN LISTS needs)
+        if(program MATCHES "(.*)@$")
+            set(program ${CMAKE_MATCH_1})
+            list(APPEND hidden ${program}-${WAVDECODER_LLVM_VERSION})
+        endif()
+        list(APPEND hidden ${program})
+        wavdecoder_package_of(package program:${program})
+        if(NOT package)
+            message(FATAL_ERROR "${name}: no package of scripts/packages.txt gives ${program}")
+        endif()
+        list(GET package 0 package)
+        list(APPEND wanted ${package})
+    endforeach()
+    list(JOIN hidden "," hidden)
+    list(JOIN wanted "," wanted)
+    list(APPEND cases "${name}|${toolchain}|${hidden}|${wanted}")
+endforeach()
 # The finds search the machine's own folders (/usr/bin) only through PATH,
 # so that what the PATH leaves out is missing, as on a machine without it.
 set(only_path -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)

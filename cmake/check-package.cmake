@@ -2,7 +2,7 @@
 # Makes the build's package with cpack and checks that it holds exactly the
 # files a user is told it holds (README, "What a package holds"):
 #   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
-#         -P check-package.cmake
+#         [-DPACKAGE=<the PACKAGE of the platform's row>] -P check-package.cmake
 # HOST: whether the build made wavinfo (the clang-cl builds, with no C
 # runtime, make the DLL alone). Also checks the package's name against the
 # version, and that the Windows zip's USAGE.txt has Windows' line endings.
@@ -33,8 +33,13 @@ if(NOT archive)
     message(FATAL_ERROR "cpack made no package:\n${output}")
 endif()
 get_filename_component(archive_name ${archive} NAME)
-if(NOT archive_name MATCHES "^WavDecoder-${VERSION}-(windows-x86|windows-x64|windows-arm64|linux-[^.]+)\\.(zip|tar\\.gz)$")
-    message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION}")
+# The name the platform's row gives (any, for a machine the table does not name).
+set(system_name "${PACKAGE}")
+if(NOT PACKAGE)
+    set(system_name "[^.]+")
+endif()
+if(NOT archive_name MATCHES "^WavDecoder-${VERSION}-${system_name}\\.(zip|tar\\.gz)$")
+    message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION} and ${system_name}")
 endif()
 file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/unpacked)
 file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)

@@ -1,15 +1,17 @@
 # SPDX-License-Identifier: MIT
 # What both clang-cl toolchain files share: LLVM's MSVC-compatible tools
-# (Debian's clang-14, lld-14 and llvm-14) for the target `msvc_target`.
+# (Debian's clang, lld and llvm of the LLVM release cmake/platforms.cmake
+# names) for the target `msvc_target`.
 # CMake takes clang-cl for MSVC, so the build takes its MSVC branch. There
 # is no Windows SDK, C runtime or C++ library here: the module needs none,
 # and the compiler checks build static libraries only.
 set(CMAKE_SYSTEM_NAME Windows)
+include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)  # the LLVM release
 
 # Each tool under its own name or Debian's versioned one; one that is not
 # found keeps its name, which the configure then names as missing.
 macro(wavdecoder_llvm_tool var name)
-    find_program(${var} NAMES ${name} ${name}-14)
+    find_program(${var} NAMES ${name} ${name}-${WAVDECODER_LLVM_VERSION})
     if(NOT ${var})
         set(${var} ${name})
     endif()
@@ -27,6 +29,6 @@ set(CMAKE_CXX_COMPILER_TARGET ${msvc_target})
 set(CMAKE_LINKER ${WAVDECODER_LLD_LINK})
 set(CMAKE_AR ${WAVDECODER_LLVM_LIB})
 set(CMAKE_RC_COMPILER ${WAVDECODER_LLVM_RC})
-set(CMAKE_DLLTOOL ${WAVDECODER_LLVM_DLLTOOL})  # lib.exe makes import libraries from a .def; LLVM 14's llvm-lib cannot
+set(CMAKE_DLLTOOL ${WAVDECODER_LLVM_DLLTOOL})  # lib.exe makes import libraries from a .def; this LLVM's llvm-lib cannot
 set(CMAKE_MT "")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

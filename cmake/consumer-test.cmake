@@ -13,6 +13,7 @@
 #   cmake -DSTEP=link-gnu -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<mingw-w64 gcc>
 #         -DEMULATOR=<wine> -P consumer-test.cmake
 #   cmake -DSTEP=link-msvc -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DMACHINE=x86|x64|arm64
+#         -DTARGET=<clang's target> -DDLLTOOL_MACHINE=<dlltool's machine>
 #         -DCLANG_CL=<clang-cl> -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> [-DEMULATOR=<wine>] -P consumer-test.cmake
 #         (a host with no C runtime, linked by lld-link at its defaults, /SAFESEH on x86;
 #         run under the emulator when one is named)
@@ -104,20 +105,12 @@ elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
         set(kernel_def ${SOURCE_DIR}/tests/consumer/kernel32.def)
         set(seh)
         if(MACHINE STREQUAL "x86")
-            set(target i686-pc-windows-msvc)
-            set(dlltool_machine i386)
             set(kernel_def ${SOURCE_DIR}/tests/consumer/kernel32-stdcall.def)
             set(seh /SAFESEH)
-        elseif(MACHINE STREQUAL "x64")
-            set(target x86_64-pc-windows-msvc)
-            set(dlltool_machine i386:x86-64)
-        else()
-            set(target aarch64-pc-windows-msvc)
-            set(dlltool_machine arm64)
         endif()
-        run_checked(output ${DLLTOOL} -m ${dlltool_machine} -k -d ${kernel_def} -l ${build}/kernel32.lib)
+        run_checked(output ${DLLTOOL} -m ${DLLTOOL_MACHINE} -k -d ${kernel_def} -l ${build}/kernel32.lib)
         # "--" before the source: clang-cl reads a leading "/" as an option.
-        run_checked(output ${CLANG_CL} --target=${target} /nologo /W4 /WX /O1 /GS- /Zl /clang:-ffreestanding
+        run_checked(output ${CLANG_CL} --target=${TARGET} /nologo /W4 /WX /O1 /GS- /Zl /clang:-ffreestanding
                     /c -I${zip}/include /Fo${build}/bare-host.obj -- ${SOURCE_DIR}/tests/consumer/bare-host.c)
         run_checked(output ${LLD_LINK} /nologo /MACHINE:${MACHINE} ${seh} /SUBSYSTEM:CONSOLE /ENTRY:HostMain
                     /NODEFAULTLIB ${build}/bare-host.obj ${zip}/lib/WavDecoder.lib ${build}/kernel32.lib

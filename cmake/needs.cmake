@@ -55,7 +55,8 @@ endfunction()
 
 # The package that gives <need> to this build, from the list: a need of a
 # cross build is first looked up as <need>@<system name> and
-# <need>@<processor> (find:ZLIB@Windows, find:ZLIB@aarch64), then as itself.
+# <need>@<processor> (find:ZLIB@Windows, or the processor as
+# CMAKE_SYSTEM_PROCESSOR names it), then as itself.
 function(wavdecoder_package_of var need)
     set(keys ${need})
     if(CMAKE_CROSSCOMPILING)

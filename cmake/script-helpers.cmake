@@ -45,8 +45,17 @@ function(tool_path dir)
 endfunction()
 
 # The programs a build of the library needs and no more, as tool_path's ONLY
-# patterns: CMake, make and Ninja, the native and mingw-w64 compilers with their
-# binutils, LLVM's tools (the import library; clang-cl, lld-link, llvm-rc)
-# and Python (which mends lld-link's image).
+# patterns: CMake, make and Ninja, the compilers of every platform's row
+# (those named by a GNU triplet) with their binutils, LLVM's tools (the
+# import library; clang-cl, lld-link, llvm-rc) and Python (which mends
+# lld-link's image).
+include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 set(compiler_tools cmake cpack make ninja sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
-    x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
+    clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
+wavdecoder_platform_rows(platform_rows)
+foreach(platform_row IN LISTS platform_rows)
+    wavdecoder_platform_field(platform_triplet "${platform_row}" TRIPLET)
+    if(NOT platform_triplet MATCHES "-windows-msvc$")
+        list(APPEND compiler_tools ${platform_triplet}-*)
+    endif()
+endforeach()

@@ -41,7 +41,7 @@ if(WAVDECODER_MEMCHECK)
 endif()
 if(WIN32)
     # WavDecoder.lib in the form every Windows linker takes.
-    find_program(WAVDECODER_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
+    find_program(WAVDECODER_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-${WAVDECODER_LLVM_VERSION})
 endif()
 # A cross build's emulator, as its toolchain file names it (its first word:
 # a program on PATH, or Wine's 64-bit loader, which may lie beside Wine's
@@ -83,11 +83,20 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMUL
     endif()
 endif()
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE)
-    find_program(WAVDECODER_CLANG_CL NAMES clang-cl clang-cl-14)
-    find_program(WAVDECODER_LLD_LINK NAMES lld-link lld-link-14)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8 OR CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
-        # The crossed check builds the 32-bit wavinfo.exe beside the 64-bit one.
-        find_program(WAVDECODER_MINGW_I686 NAMES i686-w64-mingw32-g++-posix)
+    find_program(WAVDECODER_CLANG_CL NAMES clang-cl clang-cl-${WAVDECODER_LLVM_VERSION})
+    find_program(WAVDECODER_LLD_LINK NAMES lld-link lld-link-${WAVDECODER_LLVM_VERSION})
+    # The crossed check builds the other architecture's wavinfo.exe with
+    # that row's mingw-w64 toolchain.
+    set(crossed_partner "${WAVDECODER_PLATFORM_CHECKS}")
+    list(FILTER crossed_partner INCLUDE REGEX "^crossed:")
+    list(TRANSFORM crossed_partner REPLACE "^crossed:" "")
+    if(crossed_partner)
+        wavdecoder_platform_row(crossed_row NAME ${crossed_partner})
+        wavdecoder_platform_field(crossed_toolchain "${crossed_row}" TOOLCHAIN)
+        wavdecoder_platform_field(crossed_triplet "${crossed_row}" TRIPLET)
+        set(WAVDECODER_CROSSED_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${crossed_toolchain}.cmake)
+        set(crossed_compiler ${crossed_triplet}-g++-posix)
+        find_program(WAVDECODER_CROSSED_COMPILER NAMES ${crossed_compiler})
     endif()
 endif()
 
@@ -210,9 +219,9 @@ if(suites_checked AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE
     wavdecoder_part(WAVDECODER_ZIP_MSVC_HOST "the zip's host linked by clang-cl and lld-link"
                     WAVDECODER_CLANG_CL program:clang-cl WAVDECODER_LLD_LINK program:lld-link
                     WAVDECODER_LLVM_DLLTOOL program:llvm-dlltool)
-    if(NOT WAVDECODER_DLL_UNDER_TEST AND (CMAKE_SIZEOF_VOID_P EQUAL 8 OR CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64"))
+    if(NOT WAVDECODER_DLL_UNDER_TEST AND crossed_partner)
         wavdecoder_part(WAVDECODER_CROSSED_CHECK "the crossed check (wavinfo given the other architecture's DLL)"
-                        WAVDECODER_MINGW_I686 program:i686-w64-mingw32-g++-posix)
+                        WAVDECODER_CROSSED_COMPILER program:${crossed_compiler})
     endif()
 endif()
 if(WAVDECODER_MEMCHECK AND suites_checked)

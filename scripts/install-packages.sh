@@ -55,11 +55,11 @@ esac
 # A library of another architecture is Multi-Arch: same, installable only
 # at the version the machine's own architecture has; where the archive's
 # updates carry that version for one and not the other (Debian 12's
-# security updates no longer carry s390x, so zlib1g-dev:s390x cannot follow
-# the host's zlib1g-dev), apt-get refuses it. Such a package is unpacked by
-# itself, outside dpkg's records, into $roots/ARCH, which that
-# architecture's toolchain file adds to its roots: a cross build takes only
-# its headers and static library from it.
+# security updates carry only some of its architectures, and a library of
+# another cannot follow the host's update), apt-get refuses it. Such a
+# package is unpacked by itself, outside dpkg's records, into $roots/ARCH,
+# which that architecture's toolchain file adds to its roots: a cross build
+# takes only its headers and static library from it.
 roots=/opt/wavdecoder-roots
 unpacked() {  # PACKAGE:ARCH
     [ -e "$roots/${1#*:}/.unpacked/${1%%:*}" ]

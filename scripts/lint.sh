@@ -34,7 +34,9 @@ if [ -n "$unlicensed" ]; then
 fi
 
 tidy -p "$build" WavDecoder/WavDecoder.cpp WavDecoder/RiffReader.cpp WavDecoder/Cursor.cpp WavDecoder/FileLayerPosix.cpp
-for target in i686-w64-mingw32 x86_64-w64-mingw32; do
+# The Windows layer for each mingw-w64 target of the platforms' rows (the
+# table's third column).
+for target in $(awk '!/^#/ && $3 ~ /-w64-mingw32$/ { print $3 }' cmake/platforms.txt); do
     mingw_cxx=$($target-g++-posix -print-file-name=include/c++)
     tidy WavDecoder/FileLayerWin32.cpp WavDecoder/DllMain.cpp -- --target=$target -std=c++17 \
         -IWavDecoder -isystem /usr/$target/include -isystem "$mingw_cxx" -isystem "$mingw_cxx/$target"

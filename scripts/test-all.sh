@@ -1,18 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs whatever the suites need and is missing (the groups example, test,
-# lint, windows and arm64 of scripts/packages.txt; Debian 12 or later, or any
-# system with apt-get and CMake 3.25 or later; apt-get as root or through
-# sudo), then builds and runs every suite, one stage at a time: the native
-# library with its tests, the same under a multi-config generator (Ninja
-# Multi-Config, which chooses the configuration as Visual Studio's does),
-# the static checks, the same tests under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# a bounded fuzzing run, the file table under valgrind, a coverage report of
-# the module, and the four WavDecoder.dll builds (32- and 64-bit, by mingw-w64
-# and by the MSVC toolchain family as LLVM's clang-cl, lld-link and llvm-rc
-# give it) with the same cases under Wine; the ARM64 DLL with its image
-# checks, and the AArch64 Linux library with the cases under qemu-aarch64.
+# Installs whatever the suites need and is missing (the groups example, test
+# and lint of scripts/packages.txt, and the group of each platform's row of
+# cmake/platforms.txt; Debian 12 or later, or any system with apt-get and
+# CMake 3.25 or later; apt-get as root or through sudo), then builds and
+# runs every suite, one stage at a time: the native library with its tests,
+# the same under a multi-config generator (Ninja Multi-Config, which
+# chooses the configuration as Visual Studio's does), the static checks,
+# the same tests under AddressSanitizer with UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, a bounded fuzzing run, the file table under
+# valgrind, a coverage report of the module, and then the workflow of every
+# other platform's row, in the table's order: the WavDecoder.dll builds
+# (by mingw-w64 and by the MSVC toolchain family as LLVM's clang-cl,
+# lld-link and llvm-rc give it) with the same cases under Wine or with the
+# image checks alone where no loader runs here, and the Linux libraries of
+# the other architectures with the cases under qemu-user or natively.
 #
 # Its last line is the verdict: "test-all: passed" or "test-all: FAILED at
 # STAGE", with each stage's time; a failure exits nonzero.
@@ -48,7 +50,10 @@ coverage() {
     done
 }
 
-stage packages sh scripts/install-packages.sh --group example test lint windows arm64
+# The platforms' rows: the first column is the name, the eighth the group.
+platforms=$(awk '!/^#/ && NF { print $1 }' cmake/platforms.txt)
+platform_groups=$(awk '!/^#/ && NF { print $8 }' cmake/platforms.txt | sort -u)
+stage packages sh scripts/install-packages.sh --group example test lint $platform_groups
 
 # Every test puts its files under TMPDIR and removes them when it passes:
 # the run has a TMPDIR of its own, in which no folder of a test's
@@ -71,8 +76,8 @@ stage native-multi-config cmake --workflow --preset native-multi-config --fresh
 stage lint sh scripts/lint.sh build/native
 for preset in sanitize sanitize-thread fuzz memcheck; do stage $preset cmake --workflow --preset $preset --fresh; done
 stage coverage coverage
-for preset in windows-x86 windows-x64 windows-x86-msvc windows-x64-msvc windows-arm64-msvc linux-aarch64; do
-    stage $preset cmake --workflow --preset $preset --fresh
+for preset in $platforms; do
+    [ "$preset" = native ] || stage $preset cmake --workflow --preset $preset --fresh
 done
 stage tmpdir left_behind
 echo "test-all: passed (${times#, })"
