@@ -86,15 +86,15 @@ for architecture in $(printf '%s\n' $missing | sed -n 's/^[^:]*://p' | sort -u);
     $as_root dpkg --add-architecture "$architecture"
 done
 $as_root apt-get update -qq
-install=""
-for package in $missing; do
-    case $package in
-    *:*) if ! $as_root apt-get install -s -qq "$package" >/dev/null 2>&1; then
-             echo "$package cannot be installed beside this machine's own; unpacking it into $roots/${package#*:}"
-             unpack "$package"
-             continue
-         fi ;;
-    esac
-    install="$install $package"
+# The machine's own packages first; each of another architecture joins
+# them where apt-get could install it together with them.
+install=$(printf '%s\n' $missing | grep -v : || true)
+for package in $(printf '%s\n' $missing | grep : || true); do
+    if $as_root apt-get install -s -qq $install "$package" >/dev/null 2>&1; then
+        install="$install $package"
+    else
+        echo "$package cannot be installed beside this machine's own; unpacking it into $roots/${package#*:}"
+        unpack "$package"
+    fi
 done
 [ -z "$install" ] || DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $install
