@@ -71,6 +71,7 @@ macro(wavdecoder_this_platform)
     if(platform_toolchain)
         wavdecoder_platform_row(platform_row TOOLCHAIN ${platform_toolchain})
     endif()
+    set(platform_of_toolchain "${platform_row}")
     if(NOT platform_row AND (NOT platform_toolchain OR WIN32))
         # Natively, or with a toolchain file of a user's: the row of this
         # system whose processor this is, by the compiler's own name for it
@@ -82,7 +83,8 @@ macro(wavdecoder_this_platform)
                 wavdecoder_platform_field(platform_pe "${platform_candidate}" PE)
                 wavdecoder_platform_field(platform_field "${platform_candidate}" PROCESSOR)
                 string(TOLOWER "${platform_field}" platform_field)
-                if(NOT platform_row AND platform_field STREQUAL platform_processor
+                string(REPLACE "," ";" platform_field "${platform_field}")
+                if(NOT platform_row AND platform_processor IN_LIST platform_field
                    AND ((WIN32 AND platform_pe) OR (NOT WIN32 AND NOT platform_pe)))
                     set(platform_row "${platform_candidate}")
                 endif()
@@ -99,7 +101,7 @@ macro(wavdecoder_this_platform)
         message(FATAL_ERROR "No row of ${WAVDECODER_PLATFORM_TABLE} is a Windows build for the processor "
                             "${CMAKE_SYSTEM_PROCESSOR} (${CMAKE_CXX_COMPILER_ARCHITECTURE_ID})")
     endif()
-    if(platform_toolchain AND WAVDECODER_PLATFORM)
+    if(platform_of_toolchain)
         # The row of a toolchain file says what that file sets.
         set(platform_emulator "")
         if(CMAKE_CROSSCOMPILING_EMULATOR)
@@ -111,6 +113,8 @@ macro(wavdecoder_this_platform)
         if(NOT platform_target)
             string(REGEX REPLACE "-g[+][+].*$" "" platform_target "${platform_compiler}")
         endif()
+        string(REPLACE "," ";" platform_processors "${WAVDECODER_PLATFORM_PROCESSOR}")
+        list(GET platform_processors 0 WAVDECODER_PLATFORM_PROCESSOR)
         foreach(platform_check "PROCESSOR|${CMAKE_SYSTEM_PROCESSOR}" "EMULATOR|${platform_emulator}"
                                "TRIPLET|${platform_target}")
             string(REPLACE "|" ";" platform_check "${platform_check}")
