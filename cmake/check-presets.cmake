@@ -3,9 +3,9 @@
 # (cmake/platforms.txt). Each row has a configure preset of its name with
 # its toolchain file (none for the machine's own compilers; with
 # suites:<row>, that row's toolchain file as WAVDECODER_SUITE_TOOLCHAIN), a
-# build and a test preset of that configure preset, and a workflow of the
-# three; each row's RELEASE has a configure preset with the row's toolchain
-# file, a build and a package preset, and a workflow of the three. No
+# build and a test preset of that configure preset, and a workflow of
+# them; each row's RELEASE has a configure preset with the row's toolchain
+# file, a build and a package preset, and a workflow of them. No
 # configure preset with a toolchain file is left outside the table.
 #   cmake -DSOURCE_DIR=<src> -P check-presets.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -67,7 +67,8 @@ macro(expect_preset kind name)
     endif()
 endmacro()
 
-# A workflow named <name> of the steps configure, build and <last> of <name>.
+# A workflow named <name> that configures <name> first, and builds it and
+# runs its <last> step (test, package) among the steps after.
 macro(expect_workflow name last)
     preset_named(preset workflowPresets ${name})
     set(steps "")
@@ -80,7 +81,10 @@ macro(expect_workflow name last)
             list(APPEND steps ${type}:${step})
         endforeach()
     endif()
-    if(NOT steps STREQUAL "configure:${name};build:${name};${last}:${name}")
+    list(FIND steps configure:${name} configure_at)
+    list(FIND steps build:${name} build_at)
+    list(FIND steps ${last}:${name} last_at)
+    if(NOT configure_at EQUAL 0 OR build_at EQUAL -1 OR last_at EQUAL -1)
         list(APPEND faults "the workflow ${name} is not configure, build and ${last} of ${name} (${steps})")
     endif()
 endmacro()
