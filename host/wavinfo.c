@@ -79,6 +79,7 @@ typedef wchar_t ArgChar;
 #define ARG(text) L##text
 #define ArgCompare wcscmp
 #define ArgLength wcslen
+#define ArgFind wcschr
 #define DEFAULT_LIBRARY L"WavDecoder.dll"
 #else
 #include <dlfcn.h>
@@ -90,6 +91,7 @@ typedef char ArgChar;
 #define ARG(text) text
 #define ArgCompare strcmp
 #define ArgLength strlen
+#define ArgFind strchr
 /* The SONAME, as programs linked against the library load it: the
  * runtime package alone has it (libWavDecoder.so is the development link). */
 #define DEFAULT_LIBRARY "libWavDecoder.so.1"
@@ -694,9 +696,8 @@ static void PutName(FILE* stream, int json, const ArgChar* name) {
 static void PutQuoted(FILE* stream, int json, const ArgChar* name) {
     int plain = name[0] != 0;
     for (const ArgChar* c = name; *c != 0; ++c) {
-        const int ascii = *c >= ARG('!') && *c <= ARG('~');
-        if (!ascii || !((*c >= ARG('a') && *c <= ARG('z')) || (*c >= ARG('A') && *c <= ARG('Z')) ||
-                        (*c >= ARG('0') && *c <= ARG('9')) || (*c != 0 && strchr(NAME_SAFE, (int)*c) != NULL))) {
+        if (!((*c >= ARG('a') && *c <= ARG('z')) || (*c >= ARG('A') && *c <= ARG('Z')) ||
+              (*c >= ARG('0') && *c <= ARG('9')) || ArgFind(NAME_SAFE, *c) != NULL)) {
             plain = 0;
         }
     }
