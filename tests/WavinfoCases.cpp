@@ -589,6 +589,13 @@ std::vector<Golden> NotRewritableFiles() {
          "{path}: not rewritten: its samples are encoded (format tag 2 (Microsoft ADPCM)), not integer PCM\n"
          "  fix          sox {path} -e signed-integer -b 16 -t wavpcm {stem}-pcm.wav\n  loss         " +
              kDecodeLoss + "\n", 1},
+        // The PCM tag in the sub-format's first bytes, but not the registered
+        // GUID: a format of some writer's own.
+        {"UnknownSubFormat", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24).replace(39, 1, "\x72"))
+                                 .Chunk("data", kEight),
+         "{path}: not rewritten: its samples are encoded (format tag 0xfffe (WAVE_FORMAT_EXTENSIBLE), a sub-format of "
+         "its own), not integer PCM\n  fix          sox {path} -e signed-integer -b 16 -t wavpcm {stem}-pcm.wav\n"
+         "  loss         " + kDecodeLoss + "\n", 1},
         {"NoSamples", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", ""),
          "{path}: not rewritten: its \"data\" chunk holds no sample bytes\n  fix          none (its \"data\" chunk "
          "holds no sample bytes)\n", 1},
