@@ -668,19 +668,20 @@ TEST_F(Wavinfo, RewriteReplacesAnExistingOut) {
     EXPECT_EQ(Contents(out), Canonical(1, 8000, 8, kEight).Bytes());
 }
 
-// Samples past 2 GiB (a sparse file of 2.5 GiB, its first and last bytes
-// set): all of them are rewritten, the copy sparse as the original, and the
-// output says the module still delivers only the first 2 GiB.
+// Samples past 2 GiB (a sparse file of 2.5 GiB, with a few runs of bytes
+// set, one after 3 MiB of zeros written out, and a hole at the end): all
+// of them are rewritten where they were, and the output says the module
+// still delivers only the first 2 GiB.
 TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     const std::string in = PathOf("long.wav");
     const std::string out = PathOf("long-pcm.wav");
     const uint32_t dataSize = 0xA0000000u;
     const std::string header =
         "RIFF" + U32(60 + dataSize) + "WAVE" + "fmt " + U32(40) + FmtExtensible(2, 44100, 16) + "data" + U32(dataSize);
-    const std::string first = Samples(4096);
-    const std::string last = Samples(1000).substr(500);
-    testsupport::WriteFile(in, {{0, header + first}, {header.size() + dataSize - last.size(), last}},
-                           header.size() + dataSize);
+    const std::string first = Samples(4096) + std::string(3u << 20, '\0') + Samples(1000);
+    const std::string late = Samples(1000).substr(500);
+    const uint64_t lateOffset = dataSize - (3u << 20);  // in the samples
+    testsupport::WriteFile(in, {{0, header + first}, {header.size() + lateOffset, late}}, header.size() + dataSize);
     int status = -1;
     std::string output;
     testsupport::Promptly("the rewrite of 2.5 GiB", [&] { output = Run({"--rewrite", out, in}, &status, in); });
@@ -697,10 +698,10 @@ TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     EXPECT_NE(Api().CloseFile(), 0);
     std::ifstream written(out, std::ios::binary | std::ios::ate);
     ASSERT_EQ(static_cast<uint64_t>(written.tellg()), 44u + dataSize);
-    std::string end(last.size(), '\0');
-    written.seekg(-static_cast<std::streamoff>(last.size()), std::ios::end);
-    written.read(end.data(), static_cast<std::streamsize>(end.size()));
-    EXPECT_EQ(end, last);
+    std::string there(late.size(), '\0');
+    written.seekg(static_cast<std::streamoff>(44 + lateOffset));
+    written.read(there.data(), static_cast<std::streamsize>(there.size()));
+    EXPECT_EQ(there, late);
 }
 
 #ifndef _WIN32
