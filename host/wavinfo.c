@@ -4,7 +4,10 @@
  * a host application does, then reports each file given. The verdict is
  * always the module's; where the module refuses a file, wavinfo's own walk
  * of it (WavWalk.c, which reads the file with the C library and shares no
- * code with the module) says which rule the file breaks, and where.
+ * code with the module) says which rule the file breaks, and where, and
+ * the report names the command that fixes it. That command is often
+ * wavinfo --rewrite (WavRewrite.c): integer samples that only their layout
+ * keeps from the module, written again in the layout it reads.
  */
 #include <errno.h>
 #include <stdarg.h>
@@ -40,13 +43,13 @@ static const char kUsage[] =
     "  -h, --help      print this and exit\n"
     "  --              end of options: what follows are file names\n"
     "\n"
-    "--rewrite takes one FILE whose samples are integer PCM (the module refuses\n"
-    "WAVE_FORMAT_EXTENSIBLE with the PCM sub-format, a pad byte after an odd-sized\n"
-    "chunk, \"data\" before \"fmt \") and writes OUT with a 16-byte \"fmt \" chunk with\n"
-    "tag 1, \"data\" with FILE's sample bytes unchanged, and FILE's \"LIST\" chunks\n"
-    "after it. It writes a file beside OUT and renames it, so OUT is whole or\n"
-    "untouched; it never writes over FILE. For float or encoded samples it\n"
-    "writes nothing and prints the sox command that converts them.\n"
+    "--rewrite takes one FILE whose samples are integer PCM, refused for its\n"
+    "layout alone (WAVE_FORMAT_EXTENSIBLE with the PCM sub-format, a pad byte\n"
+    "after an odd-sized chunk, \"data\" before \"fmt \"), and writes OUT: a 16-byte\n"
+    "\"fmt \" chunk with tag 1, \"data\" with FILE's sample bytes unchanged, then\n"
+    "FILE's \"LIST\" chunks. It writes a file beside OUT and renames it, so OUT\n"
+    "is whole or untouched; it never writes over FILE. For float or encoded\n"
+    "samples it writes nothing and prints the sox command that converts them.\n"
     "\n"
     "Each FILE is a path: \"-\" is not standard input (name a file \"-\" as ./-).\n"
     "Given more than one FILE (and not --json), a last line on standard error\n"
