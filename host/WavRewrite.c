@@ -45,15 +45,17 @@ static int IsOtherSoundFile(const unsigned char* header) {
     return memcmp(header, "ID3", 3) == 0 || (header[0] == 0xFF && (header[1] & 0xE0) == 0xE0);
 }
 
-/* RIFF pads an odd-sized body with one byte. Some writers leave it out
- * (the module's own rule): where the four bytes at `next` make an id and
- * the four one byte later do not, there is no pad byte. */
+/* RIFF pads an odd-sized body with one byte, a zero. Some writers leave it
+ * out (the module's own rule), and the next header then starts at once:
+ * a byte there that is not 0 is no pad byte, unless the four bytes at it
+ * make no id and the four one byte later do (a writer that pads with
+ * something else). */
 static int PadByteFollows(Reader* reader, uint64_t next) {
     unsigned char bytes[5];
-    if (ReadAt(reader, next, bytes, 5) != 5) {
+    if (ReadAt(reader, next, bytes, 5) != 5 || bytes[0] == 0) {
         return 1;
     }
-    return !(IsPrintableId(bytes) && !IsPrintableId(bytes + 1));
+    return !IsPrintableId(bytes) && IsPrintableId(bytes + 1);
 }
 
 /* The "fmt " chunk's fields: WAVEFORMATEX, and WAVEFORMATEXTENSIBLE's

@@ -503,6 +503,12 @@ std::vector<Rewritable> RewritableFiles() {
                               .Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", Samples(7)).Raw(std::string(1, '\0')),
          8000, 8, 1, Samples(7),
          "  kept         \"LIST\" at offset 12, 17 bytes\n"},
+        // The same "LIST" with no pad byte, as some writers leave it: the
+        // next header follows its last byte.
+        {"UnpaddedOddList", WavBuilder().Chunk("LIST", kOddList).Chunk("fmt ", FmtExtensible(1, 8000, 8))
+                                .Chunk("data", Samples(7)),
+         8000, 8, 1, Samples(7),
+         kWasExtensible + "  kept         \"LIST\" at offset 12, 17 bytes\n"},
         {"DataBeforeFormat", WavBuilder().Chunk("data", kSamples600).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
          44100, 16, 2, kSamples600, ""},
         // The first "fmt " is the one: the second is dropped.

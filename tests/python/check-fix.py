@@ -1,5 +1,7 @@
 """wavinfo's fix line, run as printed, on files that sox writes and the
-module refuses.
+module refuses: extensible integer PCM, float, the encodings sox decodes
+(A-law, mu-law, IMA and MS ADPCM, GSM 6.10) and other kinds of sound file
+(AIFF, FLAC, Ogg Vorbis, big-endian RIFF).
 
 For each kind of file below, this writes it with sox, checks that wavinfo
 refuses it and prints a fix line of the expected command, runs that line
@@ -33,7 +35,12 @@ KINDS = [
     ("a-law.wav", ["-e", "a-law", "-c", "1", "-r", "8000"], "sox", (8000, 16, 1)),
     ("ima-adpcm.wav", ["-e", "ima-adpcm", "-c", "1", "-r", "8000"], "sox", (8000, 16, 1)),
     ("ms-adpcm.wav", ["-e", "ms-adpcm", "-c", "2", "-r", "11025"], "sox", (11025, 16, 2)),
+    ("u-law.wav", ["-e", "u-law", "-c", "1", "-r", "8000"], "sox", (8000, 16, 1)),
+    ("gsm.wav", ["-e", "gsm-full-rate", "-c", "1", "-r", "8000"], "sox", (8000, 16, 1)),
     ("tone.aiff", ["-b", "16", "-c", "2", "-r", "44100"], "sox", (44100, 16, 2)),
+    ("tone.flac", ["-b", "24", "-c", "2", "-r", "48000"], "sox", (48000, 24, 2)),
+    ("tone.ogg", ["-c", "2", "-r", "44100"], "sox", (44100, 16, 2)),
+    ("big-endian.wav", ["-B", "-b", "16", "-c", "2", "-r", "44100"], "sox", (44100, 16, 2)),
 ]
 SECONDS = 0.25
 
