@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the build's package with cpack and checks that it holds exactly the
 # files a user is told it holds (README, "What a package holds"):
 #   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
@@ -26,7 +27,7 @@ set(wavinfo_windows bin/wavinfo.exe)
 
 file(REMOVE_RECURSE ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
-run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK})
+run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -C ${CONFIG} -B ${WORK})
 file(GLOB archive ${WORK}/*.zip ${WORK}/*.tar.gz)
 if(NOT archive)
     message(FATAL_ERROR "cpack made no package:\n${output}")

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Reading a file with the C library in 64-bit positions, for wavinfo's two
  * readings of a WAVE file: the walk by the module's rules (WavWalk.c) and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A WAVE file read by RIFF's rules and written in the module's layout. See
  * WavRewrite.h.

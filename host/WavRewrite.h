@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * wavinfo's way past the module's refusals: a WAVE file read by RIFF's own
  * rules, and written again in the one layout the module reads.

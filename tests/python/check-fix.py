@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """wavinfo's fix line, run as printed, on files that sox writes and the
 module refuses: extensible integer PCM, float, the encodings sox decodes
 (A-law, mu-law, IMA and MS ADPCM, GSM 6.10) and other kinds of sound file

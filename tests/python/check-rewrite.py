@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """README's rewrite commands, as printed, on the files they are there for.
 
 sox writes two kinds of files that the module refuses: IEEE float (format

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Stand-ins for the C library's file calls (POSIX only): the program that
 // links PlatformCalls.cpp puts its own open, read, lseek, close and fstat,
 // in every form the C library exports them (64-bit, fortified), in front
