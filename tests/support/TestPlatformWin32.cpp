@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "TestPlatform.h"
 
@@ -20,12 +20,6 @@ std::string Narrow(const std::wstring& wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(static_cast<size_t>(size) - 1);
     return out;
-}
-
-// Every file the suites have written and not yet removed.
-std::set<std::wstring>& WrittenFiles() {
-    static std::set<std::wstring> files;
-    return files;
 }
 
 // Removes the folder `dir` and everything under it, folders included. A
@@ -55,6 +49,18 @@ void RemoveFolder(const std::wstring& dir) {
     RemoveDirectoryW(dir.c_str());
 }
 
+std::wstring SelfPath() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return std::wstring(self, length);
+}
+
+std::wstring SelfDirectory() {
+    std::wstring dir = SelfPath();
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    return dir;
+}
+
 }  // namespace
 
 std::string MakeTempDir() {
@@ -71,11 +77,7 @@ std::string MakeTempDir() {
 }
 
 void RemoveTree(const std::string& dir) {
-    const std::wstring wideDir = Wide(dir);
-    std::set<std::wstring>& written = WrittenFiles();
-    // The paths under the folder: from "dir\" up to "dir]", the next character.
-    written.erase(written.lower_bound(wideDir + L"\\"), written.lower_bound(wideDir + L"]"));
-    RemoveFolder(wideDir);
+    RemoveFolder(Wide(dir));
 }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
@@ -101,7 +103,6 @@ void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64
     ok = ok && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
     Check(ok, "write " + path);
-    WrittenFiles().insert(Wide(path));
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -111,19 +112,58 @@ void CloneFile(const std::string& from, const std::string& to) {
 }
 
 int OpenHandleCount() {
-    // The module can only hold files, and only those a case wrote: a file
-    // that still has a handle open on it cannot be opened without sharing.
-    // (The kernel's count of a process's handles would see handles of any
-    // kind, but Wine's GetProcessHandleCount reports 0 whatever is open.)
-    int held = 0;
-    for (const std::wstring& path : WrittenFiles()) {
-        const HANDLE file =
-            CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-        } else {
-            held += GetLastError() == ERROR_SHARING_VIOLATION;
+    // The process's file handles in the system's table of handles
+    // (NtQuerySystemInformation's extended handle information, whose
+    // entries carry whole process ids): GetProcessHandleCount would count
+    // every handle, but Wine's answers 0 whatever is open. Only files are
+    // counted, for they are all the module can open; the threads, events and
+    // semaphores that the watchdog and the C++ runtime make as they go are
+    // not. A file opened here for the purpose shows which type is a file's.
+    using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    Check(query != nullptr, "NtQuerySystemInformation");
+    struct Entry {
+        void* object;
+        ULONG_PTR process;
+        ULONG_PTR handle;
+        ULONG access;
+        USHORT backTrace;
+        USHORT type;
+        ULONG attributes;
+        ULONG reserved;
+    };
+    constexpr ULONG kExtendedHandleInformation = 64;
+    constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004u);  // STATUS_INFO_LENGTH_MISMATCH
+    const HANDLE probe = CreateFileW(SelfPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(probe != INVALID_HANDLE_VALUE, "open the program's own file");
+    std::vector<ULONG_PTR> buffer(1u << 14);
+    LONG status = kLengthMismatch;
+    while (status == kLengthMismatch) {
+        ULONG needed = 0;
+        status = query(kExtendedHandleInformation, buffer.data(),
+                       static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)), &needed);
+        if (status == kLengthMismatch) {
+            buffer.resize(buffer.size() * 2 + needed / sizeof(ULONG_PTR));
         }
+    }
+    CloseHandle(probe);
+    Check(status == 0, "the system's table of handles, status " + std::to_string(status));
+    // The table: the count of entries, a reserved word, the entries.
+    const ULONG_PTR count = buffer[0];
+    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + 2);
+    const ULONG_PTR self = GetCurrentProcessId();
+    int fileType = -1;
+    for (ULONG_PTR i = 0; i < count; ++i) {
+        if (entries[i].process == self && entries[i].handle == reinterpret_cast<ULONG_PTR>(probe)) {
+            fileType = entries[i].type;
+        }
+    }
+    Check(fileType >= 0, "the file opened to find a file's type is not in the table of handles");
+    int held = -1;  // the probe
+    for (ULONG_PTR i = 0; i < count; ++i) {
+        held += entries[i].process == self && entries[i].type == fileType;
     }
     return held;
 }
@@ -178,13 +218,6 @@ void* ModuleSymbol(void* module, const char* name) {
 
 void UnloadModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
-static std::wstring SelfDirectory() {
-    wchar_t self[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring dir(self, length);
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    return dir;
-}
 
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
