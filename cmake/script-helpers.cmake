@@ -45,9 +45,11 @@ endfunction()
 
 # The programs a build of the library needs and no more, as tool_path's ONLY
 # patterns: CMake and make, the native and mingw-w64 compilers with their
-# binutils, LLVM's tools (the import library; clang-cl, lld-link, llvm-rc)
-# and Python (which mends lld-link's image).
+# binutils, LLVM's tools (the import library; clang-cl, lld-link, llvm-rc),
+# Python (which mends lld-link's image), and for the Debian packages gzip
+# and dpkg's tools (dpkg-shlibdeps, and the dpkg it asks).
 set(compiler_tools cmake cpack make sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
+    gzip dpkg dpkg-*
     x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
 
 # unpack_package(<var> <archive> <dir>): unpacks the zip, tar.gz or .deb into

@@ -13,9 +13,10 @@ says where it runs and which examples it uses:
 
 WHERE is one of the places the tests run examples: linux (natively, against
 the install prefix), windows (under Wine, against the unpacked zip), csharp
-(the C# check, under Mono), sox (the check of the rewrite into plain PCM)
-and vendored (the projects that build WavDecoder as their own part,
-cmake/consumer-test.cmake STEP=vendored).
+(the C# check, under Mono), sox (the check of the rewrite into plain PCM),
+vendored (the projects that build WavDecoder as their own part,
+cmake/consumer-test.cmake STEP=vendored) and debian (with the Debian
+packages installed, cmake/check-debian.cmake).
 Every example must run or be used by one that runs, so that none can quietly
 drop out of the tests; a name given twice (in any of the documents), a
 marker not followed by a fence, a use of a name no document has, or an
@@ -34,7 +35,7 @@ import sys
 
 MARKER = re.compile(r"^<!-- example: (\S+)((?: \w+=\S+)*) -->\s*$")
 FENCE = re.compile(r"^(```+|~~~+)")
-PLACES = {"linux", "windows", "csharp", "sox", "vendored"}
+PLACES = {"linux", "windows", "csharp", "sox", "vendored", "debian"}
 
 
 class Example:
