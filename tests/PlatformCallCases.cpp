@@ -280,8 +280,8 @@ TEST_F(PlatformCalls, ShortReadsChangeNoAnswer) {
                 SCOPED_TRACE(std::to_string(plan.interruptions) + " interruptions, reads of at most " +
                              std::to_string(plan.largestRead) + " bytes");
                 std::vector<CallTrace> calls;
-                const Session got = Run(path, CallTrace::ShortReads(plan.interruptions, plan.largestRead), &unused,
-                                        &calls);
+                const Session got =
+                    Run(path, CallTrace::ShortReads(plan.interruptions, plan.largestRead), &unused, &calls);
                 EXPECT_EQ(got, clean);
                 EXPECT_EQ(got.first, clean.first) << "byte for byte";
                 EXPECT_EQ(got.second, clean.second) << "byte for byte";

@@ -134,7 +134,9 @@ ssize_t __read_chk(int fd, void* buffer, size_t count, size_t bufferSize) {
     return testsupport::Read(fd, buffer, count);
 }
 
-off_t lseek(int fd, off_t offset, int whence) { return testsupport::Seek(testsupport::Real().lseek, fd, offset, whence); }
+off_t lseek(int fd, off_t offset, int whence) {
+    return testsupport::Seek(testsupport::Real().lseek, fd, offset, whence);
+}
 off64_t lseek64(int fd, off64_t offset, int whence) {
     return testsupport::Seek(testsupport::Real().lseek64, fd, offset, whence);
 }

@@ -32,7 +32,7 @@ struct CallTrace {
     // Seen:
     int calls = 0;  // every call, of every kind, since armed
     int count[kPlatformCallKinds] = {};
-    uint64_t bytesRead = 0;  // what the reads delivered
+    uint64_t bytesRead = 0;                    // what the reads delivered
     int strayArguments = 0;                    // calls whose arguments the module does not pass
     bool didFail = false;                      // the call at failAt came, and failed or was misplaced
     PlatformCall failed = PlatformCall::Open;  // the kind of that call

@@ -17,8 +17,7 @@ namespace {
 
 template <typename Function>
 Function Kernel(const char* name) {
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
 }
 struct RealCalls {
     decltype(&CreateFileW) createFile = Kernel<decltype(&CreateFileW)>("CreateFileW");
@@ -55,8 +54,8 @@ bool AtEnd(HANDLE file) {
 HANDLE WINAPI StandInCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                  DWORD disposition, DWORD flags, HANDLE model) {
     const bool usual = access == GENERIC_READ && share == FILE_SHARE_READ && security == nullptr &&
-                       disposition == OPEN_EXISTING &&
-                       flags == (FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL) && model == nullptr;
+                       disposition == OPEN_EXISTING && flags == (FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL) &&
+                       model == nullptr;
     if (Picked(PlatformCall::Open, usual) != nullptr) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -83,8 +82,7 @@ BOOL WINAPI StandInReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got
 }
 
 DWORD WINAPI StandInSetFilePointer(HANDLE file, LONG distance, PLONG high, DWORD method) {
-    CallTrace* picked =
-        Picked(PlatformCall::Seek, high == nullptr && (method == FILE_BEGIN || method == FILE_CURRENT));
+    CallTrace* picked = Picked(PlatformCall::Seek, high == nullptr && (method == FILE_BEGIN || method == FILE_CURRENT));
     if (picked == nullptr) {
         return Real().setFilePointer(file, distance, high, method);
     }

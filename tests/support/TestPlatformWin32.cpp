@@ -76,9 +76,7 @@ std::string MakeTempDir() {
     }
 }
 
-void RemoveTree(const std::string& dir) {
-    RemoveFolder(Wide(dir));
-}
+void RemoveTree(const std::string& dir) { RemoveFolder(Wide(dir)); }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
 
@@ -142,8 +140,8 @@ int OpenHandleCount() {
     LONG status = kLengthMismatch;
     while (status == kLengthMismatch) {
         ULONG needed = 0;
-        status = query(kExtendedHandleInformation, buffer.data(),
-                       static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)), &needed);
+        status = query(kExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)),
+                       &needed);
         if (status == kLengthMismatch) {
             buffer.resize(buffer.size() * 2 + needed / sizeof(ULONG_PTR));
         }
@@ -217,7 +215,6 @@ void* ModuleSymbol(void* module, const char* name) {
 }
 
 void UnloadModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
-
 
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
