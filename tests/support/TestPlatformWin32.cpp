@@ -1,7 +1,7 @@
 #include <windows.h>
+#include <winternl.h>
 
 #include <stdexcept>
-#include <vector>
 
 #include "TestPlatform.h"
 
@@ -47,18 +47,6 @@ void RemoveFolder(const std::wstring& dir) {
         FindClose(find);
     }
     RemoveDirectoryW(dir.c_str());
-}
-
-std::wstring SelfPath() {
-    wchar_t self[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return std::wstring(self, length);
-}
-
-std::wstring SelfDirectory() {
-    std::wstring dir = SelfPath();
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    return dir;
 }
 
 }  // namespace
@@ -110,58 +98,35 @@ void CloneFile(const std::string& from, const std::string& to) {
 }
 
 int OpenHandleCount() {
-    // The process's file handles in the system's table of handles
-    // (NtQuerySystemInformation's extended handle information, whose
-    // entries carry whole process ids): GetProcessHandleCount would count
-    // every handle, but Wine's answers 0 whatever is open. Only files are
-    // counted, for they are all the module can open; the threads, events and
-    // semaphores that the watchdog and the C++ runtime make as they go are
-    // not. A file opened here for the purpose shows which type is a file's.
-    using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-    static const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    Check(query != nullptr, "NtQuerySystemInformation");
-    struct Entry {
-        void* object;
-        ULONG_PTR process;
-        ULONG_PTR handle;
-        ULONG access;
-        USHORT backTrace;
-        USHORT type;
-        ULONG attributes;
-        ULONG reserved;
-    };
-    constexpr ULONG kExtendedHandleInformation = 64;
-    constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004u);  // STATUS_INFO_LENGTH_MISMATCH
-    const HANDLE probe = CreateFileW(SelfPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    Check(probe != INVALID_HANDLE_VALUE, "open the program's own file");
-    std::vector<ULONG_PTR> buffer(1u << 14);
-    LONG status = kLengthMismatch;
-    while (status == kLengthMismatch) {
-        ULONG needed = 0;
-        status = query(kExtendedHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)),
-                       &needed);
-        if (status == kLengthMismatch) {
-            buffer.resize(buffer.size() * 2 + needed / sizeof(ULONG_PTR));
+    // The process's file handles, each handle value asked for its type in
+    // turn (NtQueryObject): GetProcessHandleCount would count every handle,
+    // but Wine's answers 0 whatever is open. Only files are counted, for
+    // they are all the module can open; the threads, events and semaphores
+    // that the watchdog and the C++ runtime make as they go are not. (The
+    // system's table of handles, NtQuerySystemInformation, would list them
+    // too, but asking Wine's server for it while the suites' programs come
+    // and go ended the server mid-run, and every program of the prefix with
+    // it.) Handle values are multiples of 4, given out from the lowest one
+    // free, so those of a test program lie far below the bound probed; one
+    // near it fails the count rather than leave handles above it unseen.
+    using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    Check(query != nullptr, "NtQueryObject");
+    constexpr ULONG kObjectTypeInformation = 2;
+    constexpr uintptr_t kValuesProbed = 1024;
+    const std::wstring file = L"File";
+    int held = 0;
+    for (uintptr_t value = 4; value < kValuesProbed; value += 4) {
+        // OBJECT_TYPE_INFORMATION, which starts with the type's name.
+        alignas(8) unsigned char type[512];
+        ULONG size = 0;
+        if (query(reinterpret_cast<HANDLE>(value), kObjectTypeInformation, type, sizeof type, &size) != 0) {
+            continue;
         }
-    }
-    CloseHandle(probe);
-    Check(status == 0, "the system's table of handles, status " + std::to_string(status));
-    // The table: the count of entries, a reserved word, the entries.
-    const ULONG_PTR count = buffer[0];
-    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + 2);
-    const ULONG_PTR self = GetCurrentProcessId();
-    int fileType = -1;
-    for (ULONG_PTR i = 0; i < count; ++i) {
-        if (entries[i].process == self && entries[i].handle == reinterpret_cast<ULONG_PTR>(probe)) {
-            fileType = entries[i].type;
-        }
-    }
-    Check(fileType >= 0, "the file opened to find a file's type is not in the table of handles");
-    int held = -1;  // the probe
-    for (ULONG_PTR i = 0; i < count; ++i) {
-        held += entries[i].process == self && entries[i].type == fileType;
+        Check(value < kValuesProbed - kValuesProbed / 4, "a handle near the bound probed: " + std::to_string(value));
+        const auto* name = reinterpret_cast<const UNICODE_STRING*>(type);
+        held += std::wstring(name->Buffer, name->Length / sizeof(wchar_t)) == file;
     }
     return held;
 }
@@ -215,6 +180,14 @@ void* ModuleSymbol(void* module, const char* name) {
 }
 
 void UnloadModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+static std::wstring SelfDirectory() {
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self, length);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    return dir;
+}
 
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
