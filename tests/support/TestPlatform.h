@@ -29,8 +29,7 @@ bool FileExists(const std::string& path);
 void CloneFile(const std::string& from, const std::string& to);
 
 // Open files the process holds now: on POSIX descriptors of any kind (the
-// test machinery holds none); on Windows handles of any kind, as the
-// system's table of handles lists them.
+// test machinery holds none); on Windows its handles whose type is File.
 int OpenHandleCount();
 
 // Heap allocations the calling thread has made so far (malloc and its
