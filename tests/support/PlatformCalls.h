@@ -75,7 +75,8 @@ struct CallTrace {
         return plan;
     }
     // What was seen after `before`, an earlier copy of the same trace: the
-    // calls of each kind and the bytes their reads delivered.
+    // calls of each kind, the bytes their reads delivered and the calls
+    // with arguments the module does not pass.
     CallTrace Since(const CallTrace& before) const {
         CallTrace made;
         made.calls = calls - before.calls;
@@ -83,6 +84,7 @@ struct CallTrace {
             made.count[kind] = count[kind] - before.count[kind];
         }
         made.bytesRead = bytesRead - before.bytesRead;
+        made.strayArguments = strayArguments - before.strayArguments;
         return made;
     }
 };
