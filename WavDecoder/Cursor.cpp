@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Cursor.h"
 
 namespace wavdecoder {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The reader's cursor over an open file: a window of file bytes on the
 // caller's stack and the reader's own count of where it stands.
 //

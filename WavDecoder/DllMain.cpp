@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DLL's load-time entry. The library needs no set-up or tear-down: its
 // one record is constant-initialised, and a file still current at unload is
 // the host's to close. It is the image's entry point itself, with no C

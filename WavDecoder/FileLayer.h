@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The four file operations the module needs, with the results the reader and
 // the entry points rely on. One source per platform provides them:
 // FileLayerWin32.cpp calls the Windows kernel, FileLayerPosix.cpp gives the

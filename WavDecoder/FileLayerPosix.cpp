@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer on POSIX systems.
 //
 // Paths arrive as wchar_t strings (UTF-32 on Linux) and are encoded to UTF-8

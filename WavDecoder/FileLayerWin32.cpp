@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer on Windows: the four kernel calls. SetFilePointer gets no
 // high part, so every distance is a signed 32-bit value and every position
 // it reports fits in 32 bits. Nothing here needs the C runtime or an SDK

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The Windows kernel functions and constants the module uses, declared here
 // from their documented signatures instead of taken from <windows.h>: the
 // Windows sources then compile with mingw-w64's gcc, clang-cl and MSVC's cl

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RiffReader.h"
 
 namespace wavdecoder {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The RIFF WAVE reader: the reading steps that the entry points run over an
 // open file, through a cursor whose position carries the progress from one
 // step to the next. The reader never opens or closes the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry points and the one record they share: the current file.
 #include "WavDecoder.h"
 

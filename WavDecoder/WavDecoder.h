@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * WavDecoder: uncompressed PCM from RIFF WAVE files, behind the eight
  * ZOLNDecoder_ entry points of a host's decoder interface.
@@ -66,9 +67,11 @@
  *     holds the format; the file is accepted when its format tag is 1
  *     (WAVE_FORMAT_PCM). Every other tag is refused, among them 3 (IEEE
  *     float) and 0xFFFE (WAVE_FORMAT_EXTENSIBLE), whatever sub-format the
- *     extensible record names: sox writes that form for more than 16 bits
- *     or more than two channels, ffmpeg and flac for 24-bit samples. A
- *     second "fmt " chunk is skipped like any other.
+ *     extensible record names. Many writers choose that form by themselves
+ *     for files of more than 16 bits, more than two channels or a high
+ *     rate (sox, ffmpeg and flac among them), so a file of 24-bit samples
+ *     or of 5.1 channels is often refused. A second "fmt " chunk is
+ *     skipped like any other.
  *   - The file opens when a "data" chunk follows the "fmt " chunk; the
  *     first one found holds the samples. A "data" chunk placed before the
  *     "fmt " chunk is not found, and such a file does not open.
@@ -131,8 +134,9 @@
  *
  * CALLS THAT CAN BLOCK
  *
- * ZOLNDecoder_TestFile, ZOLNDecoder_OpenFile and ZOLNDecoder_Decode wait as
- * long as the system's open, read and positioning of the file take. On
+ * ZOLNDecoder_TestFile, ZOLNDecoder_OpenFile, ZOLNDecoder_Decode and
+ * ZOLNDecoder_CloseFile wait as long as the system's open, read,
+ * positioning and closing of the file take. On
  * Linux the file is opened non-blocking, so a FIFO without a writer, or a
  * terminal, is refused at once rather than waited on. On Windows a named
  * pipe (\\.\pipe\...) or a device path is opened and read like a file, and
@@ -152,6 +156,15 @@
  */
 #ifndef WAVDECODER_H
 #define WAVDECODER_H
+
+/* The version of this header, and of the library built with it (the
+ * VERSIONINFO of the DLL, the file name of the Linux library): the major
+ * number changes only when the ABI does, and the Linux library's SONAME,
+ * libWavDecoder.so.1, carries it. */
+#define WAVDECODER_VERSION_MAJOR 1
+#define WAVDECODER_VERSION_MINOR 1
+#define WAVDECODER_VERSION_PATCH 0
+#define WAVDECODER_VERSION "1.1.0"
 
 #include <stddef.h> /* wchar_t, in C */
 #include <stdint.h>
@@ -187,7 +200,8 @@ extern "C" {
  * the kernel; U+DC80 to U+DCFF stand for the bytes 0x80 to 0xFF of a name
  * that is not UTF-8 (as Python's os.fsdecode gives them). A null or empty
  * path, one with any other surrogate or a code point past U+10FFFF, and one
- * longer than PATH_MAX bytes as UTF-8 are refused like a missing file.
+ * of PATH_MAX bytes or more as UTF-8 (PATH_MAX counts the terminator) are
+ * refused like a missing file.
  */
 
 /*
@@ -240,7 +254,10 @@ ZOLNDECODER_API bool ZOLNDECODER_CALL ZOLNDecoder_OpenFile(const wchar_t* path);
  * accepted, read from its format record:
  *
  *   ZOLNDecoder_GetFrequency  the sample rate in Hz (samples per second of
- *                             each channel), as the file states it
+ *                             each channel), as the file states it; the
+ *                             file's field is unsigned 32-bit, so a rate of
+ *                             2^31 or more (which no recording has) reads
+ *                             negative
  *   ZOLNDecoder_GetBit        bits per sample, as stated (8, 16, 24, ...;
  *                             12 or 20 are stored in 2 or 3 bytes)
  *   ZOLNDecoder_GetChannel    the low byte of the channel count
@@ -311,7 +328,7 @@ ZOLNDECODER_API int32_t ZOLNDECODER_CALL ZOLNDecoder_Decode(void* buffer, int32_
  * they still describe the last file.
  * Order and threads: after ZOLNDecoder_OpenFile, and before the next one
  * and before the library is unloaded; serialised with every call but
- * ZOLNDecoder_TestFile.
+ * ZOLNDecoder_TestFile. It may block (see CALLS THAT CAN BLOCK).
  */
 ZOLNDECODER_API int32_t ZOLNDECODER_CALL ZOLNDecoder_CloseFile(void);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WavDecoder against the floor (the fewest system calls that could do the
 // job) and against libsndfile, on the same files in one run:
 //   - per-file cost of ZOLNDecoder_TestFile over many canonical files, of

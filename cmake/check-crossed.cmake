@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A host of one architecture given the DLL of the other: wavinfo must say so
 # in words, both ways round. The other architecture's DLL and wavinfo.exe are
 # built in WORK with its toolchain; both programs run under this build's

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian packages of a release-linux run, as a Linux host developer
 # meets them: each holds what the README lists for it; lintian finds no
 # error in them; apt-get installs them (as root: CI's user); the README's
@@ -28,7 +29,10 @@ endforeach()
 file(REMOVE_RECURSE ${WORK}/unpacked)
 
 # lintian's verdict: no error (warnings are printed, and allowed).
-execute_process(COMMAND ${LINTIAN} --fail-on error ${debs} WORKING_DIRECTORY ${PACKAGES}
+# Its temporary files go under WORK, which the check removes.
+file(MAKE_DIRECTORY ${WORK}/lintian-tmp)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK}/lintian-tmp
+                        ${LINTIAN} --fail-on error ${debs} WORKING_DIRECTORY ${PACKAGES}
                 RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
 message(STATUS "lintian:\n${out}${errors}")
 if(failed)

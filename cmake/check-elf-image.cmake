@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the built Linux library's image against what a host relies on: the
 # dynamic symbol table defines exactly the eight entry points, the only
 # NEEDED entry is the C library, and what is taken from it is the file

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the library again with the hardening flags that Ubuntu's and
 # Fedora's compilers turn on by default (stack protector, fortified calls),
 # then runs the image check on it: what it promises must hold there too.

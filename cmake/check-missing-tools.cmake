@@ -1,6 +1,9 @@
-# Configures fresh builds on a PATH that lacks several tools at once and
-# checks that the configure stops with the one message that names each
-# missing package and the apt-get line that installs them all.
+# SPDX-License-Identifier: MIT
+# Configures fresh builds that ask for every part (WAVDECODER_REQUIRE_ALL,
+# as the presets do) on a PATH that lacks several tools at once, and checks
+# that the configure stops with the one message that names each missing
+# package and the apt-get line that installs them all. The native case
+# names its compiler through CXX, as a user does.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-missing-tools.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
@@ -8,11 +11,14 @@ file(REMOVE_RECURSE ${WORK})
 # (case | toolchain file or "native" | programs hidden | packages the message
 # must name), the lists in the fields separated by commas
 set(cases
-    "native|native|g++,sox,mcs|g++,sox,mono-mcs"
+    "native|native|g++,sox,mcs,mandoc|g++,sox,mono-mcs,mandoc"
     "windows-x86|mingw-w64-i686|i686-w64-mingw32-g++-posix,wine,llvm-dlltool,llvm-dlltool-14,lld-link,lld-link-14|g++-mingw-w64-i686-posix,wine,llvm-14,lld-14"
     "windows-x64|mingw-w64-x86_64|x86_64-w64-mingw32-g++-posix,wine|g++-mingw-w64-x86-64-posix,wine"
     "linux-aarch64|linux-aarch64|aarch64-linux-gnu-g++,qemu-aarch64,mandoc|g++-aarch64-linux-gnu,qemu-user,mandoc"
     "windows-arm64-msvc|clang-cl-arm64|clang-cl,clang-cl-14,llvm-dlltool,llvm-dlltool-14|clang-14,llvm-14")
+# The finds search the machine's own folders (/usr/bin) only through PATH,
+# so that what the PATH leaves out is missing, as on a machine without it.
+set(only_path -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
 set(full_path "$ENV{PATH}")
 foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")
@@ -29,8 +35,10 @@ foreach(case IN LISTS cases)
     set(ENV{PATH} "${full_path}")
     tool_path(${WORK}/${name}-path HIDE ${hidden})
     set(ENV{PATH} ${WORK}/${name}-path)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK}/${name} ${toolchain_arg}
-                    -DCMAKE_BUILD_TYPE=Release RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=gcc CXX=g++
+                            ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK}/${name} ${toolchain_arg}
+                            -DCMAKE_BUILD_TYPE=Release -DWAVDECODER_REQUIRE_ALL=ON ${only_path}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     if(NOT failed)
         message(FATAL_ERROR "${name}: the configure without ${hidden} succeeded")
     endif()

@@ -1,7 +1,9 @@
+# SPDX-License-Identifier: MIT
 # Makes the build's packages with cpack and checks each against what a user
 # is told it holds, and against what was tested:
-#   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
-#         -DREADME=<README.md> -DLIBDIR=<lib folder> -DLIBRARY=<tested library> [-DPROGRAM=<tested wavinfo>]
+#   cmake -DBUILD_DIR=<build> -DCONFIG=<configuration> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
+#         -DMANUAL=ON|OFF -DREADME=<README.md> -DLIBDIR=<lib folder> -DLIBRARY=<tested library>
+#         [-DPROGRAM=<tested wavinfo>]
 #         -P check-package.cmake
 # Every file of a package must be in the README's list for it ("What a
 # package holds": each list follows a marker <!-- package: NAME -->), and
@@ -9,14 +11,16 @@
 # suites ran (LIBRARY), and on Windows wavinfo.exe the program the tests
 # ran (PROGRAM; on Linux the install rewrites wavinfo's run path). HOST:
 # whether the build made wavinfo (the clang-cl builds, with no C runtime,
-# make the DLL alone): without it the lists' wavinfo entries are left out.
+# make the DLL alone): without it the lists' wavinfo entries are left out;
+# MANUAL: whether the build installs wavinfo's manual page (Linux, with
+# gzip).
 # Also checks the package's name against the version, and that the Windows
 # zip's USAGE.txt has Windows' line endings.
 cmake_minimum_required(VERSION 3.25)  # quoted arguments are strings, not variable names
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 file(REMOVE_RECURSE ${WORK})
-run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK})
+run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -C ${CONFIG} -B ${WORK})
 file(GLOB archives ${WORK}/*.zip ${WORK}/*.tar.gz ${WORK}/*.deb)
 if(NOT archives)
     message(FATAL_ERROR "cpack made no package:\n${output}")
@@ -41,6 +45,8 @@ foreach(archive IN LISTS archives)
     readme_package_list(named ${README} ${list_name} <version> ${VERSION} <libdir> ${LIBDIR})
     if(NOT HOST)
         list(FILTER named EXCLUDE REGEX "wavinfo")
+    elseif(NOT MANUAL)
+        list(FILTER named EXCLUDE REGEX "wavinfo[.]1")
     endif()
     expect_listed(${archive_name} ${list_name} "${found}" "${named}")
 

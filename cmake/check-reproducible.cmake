@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the library a second time, from the same sources in another folder,
 # and checks that the image is the same byte for byte: no time stamp and no
 # build path may reach it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build the ARM64 WavDecoder.dll, for native ARM64 host processes on Windows,
 # with the MSVC toolchain family as LLVM provides it: clang-cl, lld-link,
 # llvm-lib and llvm-rc. No ARM64 Windows loader runs here: the image checks

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build the 32-bit WavDecoder.dll with the MSVC toolchain family, as LLVM
 # provides it: clang-cl, lld-link, llvm-lib and llvm-rc.
 set(CMAKE_SYSTEM_PROCESSOR x86)

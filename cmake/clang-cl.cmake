@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both clang-cl toolchain files share: LLVM's MSVC-compatible tools
 # (Debian's clang-14, lld-14 and llvm-14) for the target `msvc_target`.
 # CMake takes clang-cl for MSVC, so the build takes its MSVC branch. There
@@ -5,11 +6,19 @@
 # and the compiler checks build static libraries only.
 set(CMAKE_SYSTEM_NAME Windows)
 
-find_program(WAVDECODER_CLANG_CL NAMES clang-cl clang-cl-14 REQUIRED)
-find_program(WAVDECODER_LLD_LINK NAMES lld-link lld-link-14 REQUIRED)
-find_program(WAVDECODER_LLVM_LIB NAMES llvm-lib llvm-lib-14 REQUIRED)
-find_program(WAVDECODER_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
-find_program(WAVDECODER_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+# Each tool under its own name or Debian's versioned one; one that is not
+# found keeps its name, which the configure then names as missing.
+macro(wavdecoder_llvm_tool var name)
+    find_program(${var} NAMES ${name} ${name}-14)
+    if(NOT ${var})
+        set(${var} ${name})
+    endif()
+endmacro()
+wavdecoder_llvm_tool(WAVDECODER_CLANG_CL clang-cl)
+wavdecoder_llvm_tool(WAVDECODER_LLD_LINK lld-link)
+wavdecoder_llvm_tool(WAVDECODER_LLVM_LIB llvm-lib)
+wavdecoder_llvm_tool(WAVDECODER_LLVM_RC llvm-rc)
+wavdecoder_llvm_tool(WAVDECODER_LLVM_DLLTOOL llvm-dlltool)
 
 set(CMAKE_C_COMPILER ${WAVDECODER_CLANG_CL})
 set(CMAKE_CXX_COMPILER ${WAVDECODER_CLANG_CL})

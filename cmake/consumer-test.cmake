@@ -1,11 +1,12 @@
+# SPDX-License-Identifier: MIT
 # The consumer tests: install this build into a temporary prefix, then build
 # tests/consumer against it and run it on the example WAV.
-#   cmake -DSTEP=install  -DBUILD_DIR=<build> -DWORK=<dir> -P consumer-test.cmake
+#   cmake -DSTEP=install  -DBUILD_DIR=<build> -DCONFIG=<configuration> -DWORK=<dir> -P consumer-test.cmake
 #   cmake -DSTEP=cmake    -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav>
-#         [-DTOOLCHAIN=<file> -DEMULATOR=<wine>] -P consumer-test.cmake
+#         [-DTOOLCHAIN=<file> -DEMULATOR=<wine>] [-DPREFIX=<prefix>] -P consumer-test.cmake
 #   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler>
 #         [-DEMULATOR=<qemu>] -P consumer-test.cmake
-#   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DWORK=<dir> -DEXAMPLE=<wav> [-DEMULATOR=<qemu>] -P consumer-test.cmake
+#   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DCONFIG=<configuration> -DWORK=<dir> -DEXAMPLE=<wav> [-DEMULATOR=<qemu>] -P consumer-test.cmake
 #         (the Runtime and Wavinfo components alone, as a host ships them: wavinfo runs)
 # and against the Windows zip as a host developer unpacks it (in <dir>/zip):
 #   cmake -DSTEP=unpack   -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -P consumer-test.cmake
@@ -23,7 +24,12 @@
 #         [-DTOOLCHAIN=<file> -DEMULATOR=<wine> -DIMAGE=<dll> -DARCH=<x86> -DVERSION=<x.y.z>] -P consumer-test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
+# The install prefix; for STEP=cmake, PREFIX may name another (an
+# unpacked zip).
 set(prefix ${WORK}/prefix)
+if(PREFIX)
+    set(prefix ${PREFIX})
+endif()
 set(expected "22050 Hz, 16 bits, 2 channels, 33075 frames, 132300 bytes")
 
 function(expect_report)
@@ -35,14 +41,16 @@ endfunction()
 
 if(STEP STREQUAL "install")
     file(REMOVE_RECURSE ${WORK})
-    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
 elseif(STEP STREQUAL "cmake")
     set(build ${WORK}/cmake)
-    # WavDecoder_DIR names the package directly: a cross toolchain confines
-    # package searches to its own root.
-    file(GLOB config ${prefix}/lib*/cmake/WavDecoder ${prefix}/lib/*/cmake/WavDecoder)
-    run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} ${toolchain_arg}
-                -DWavDecoder_DIR=${config})
+    # As docs/integrating.md says: the prefix natively; a cross toolchain
+    # confines package searches to its roots, so there it is a root.
+    set(where -DCMAKE_PREFIX_PATH=${prefix})
+    if(TOOLCHAIN)
+        set(where -DCMAKE_FIND_ROOT_PATH=${prefix})
+    endif()
+    run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} ${toolchain_arg} ${where})
     run_checked(output ${CMAKE_COMMAND} --build ${build})
     find_program(program NAMES consumer consumer.exe PATHS ${build} NO_DEFAULT_PATH REQUIRED)
     run_checked(output ${EMULATOR} ${program} ${EXAMPLE})
@@ -63,7 +71,8 @@ elseif(STEP STREQUAL "runtime")
     set(runtime ${WORK}/runtime)
     file(REMOVE_RECURSE ${runtime})
     foreach(component Runtime Wavinfo)
-        run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component ${component})
+        run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component ${component}
+                    --config ${CONFIG})
     endforeach()
     file(GLOB development ${runtime}/include ${runtime}/lib*/libWavDecoder.so ${runtime}/lib*/cmake)
     if(development)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The import library a host links against, WavDecoder.lib, as a
 # Microsoft-format short import library made from WavDecoder.def by LLVM's
 # dlltool. Every Windows linker takes one at its defaults: MSVC's link and
@@ -10,8 +11,7 @@
 #
 # replaces the import library the linker wrote for <target> with one made
 # from <def file>, for <machine> as llvm-dlltool names it: i386,
-# i386:x86-64 or arm64.
-find_program(WAVDECODER_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+# i386:x86-64 or arm64, with the llvm-dlltool that cmake/tools.cmake found.
 
 function(wavdecoder_import_library target def machine)
     add_custom_command(TARGET ${target} POST_BUILD

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for AArch64 Linux with Debian's g++-aarch64-linux-gnu, the tests
 # run under qemu-aarch64 with the target's C library from its sysroot. There
 # `char` and `wchar_t` are unsigned, and the suites show that the module's
@@ -7,13 +8,13 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+# The roots a user gives (-DCMAKE_FIND_ROOT_PATH=<an install prefix>) are kept.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(WAVDECODER_QEMU_AARCH64 NAMES qemu-aarch64 qemu-aarch64-static REQUIRED)
 # qemu runs the programs with a root of their own (-L), in which the
 # loader and the folders it searches by default are the cross C library's.
 # With the sysroot itself as the root, what is not under it is looked up on
@@ -31,4 +32,4 @@ endfunction()
 wavdecoder_qemu_root_link(lib/ld-linux-aarch64.so.1 /usr/aarch64-linux-gnu/lib/ld-linux-aarch64.so.1)
 wavdecoder_qemu_root_link(lib/aarch64-linux-gnu /usr/aarch64-linux-gnu/lib)
 wavdecoder_qemu_root_link(usr/lib/aarch64-linux-gnu /usr/aarch64-linux-gnu/lib)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WAVDECODER_QEMU_AARCH64} -L ${WAVDECODER_QEMU_ROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${WAVDECODER_QEMU_ROOT})

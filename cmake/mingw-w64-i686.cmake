@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 32-bit Windows with Debian's mingw-w64 (posix thread model),
 # tests run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR x86)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What a host relies on in WavDecoder.dll, read from the PE headers.
 
     pe-image.py check DLL ARCH VERSION   ARCH: x86, x64 or arm64

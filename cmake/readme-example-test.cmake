@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds and runs one of the documents' examples exactly as printed, from a
 # folder outside the checkout: writes every marked example of the documents
 # there (scripts/readme-examples.py), then runs the example's build-and-run

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the check scripts (cmake -P) share.
 cmake_minimum_required(VERSION 3.25)  # IN_LIST, and quoted arguments are strings
 
@@ -44,11 +45,11 @@ function(tool_path dir)
 endfunction()
 
 # The programs a build of the library needs and no more, as tool_path's ONLY
-# patterns: CMake and make, the native and mingw-w64 compilers with their
-# binutils, LLVM's tools (the import library; clang-cl, lld-link, llvm-rc),
-# Python (which mends lld-link's image), and for the Debian packages gzip
-# and dpkg's tools (dpkg-shlibdeps, and the dpkg it asks).
-set(compiler_tools cmake cpack make sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
+# patterns: CMake, make and Ninja, the native and mingw-w64 compilers with
+# their binutils, LLVM's tools (the import library; clang-cl, lld-link,
+# llvm-rc), Python (which mends lld-link's image), and for the Debian
+# packages gzip and dpkg's tools (dpkg-shlibdeps, and the dpkg it asks).
+set(compiler_tools cmake cpack make ninja sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
     gzip dpkg dpkg-*
     x86_64-linux-gnu-* i686-w64-mingw32-* x86_64-w64-mingw32-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The suites, built by another toolchain, against this build's DLL. The
 # clang-cl builds have no C runtime here to build test programs with, and a
 # host built by any toolchain loads the DLL, so mingw-w64 for the same

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts or stops the Wine prefix that one test run uses, and runs programs
 # in it.
 #   wine-prefix.sh start DIR WINE   a fresh prefix in DIR made by the loader

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Makes examples/example.wav, the short file the README runs wavinfo on:
 # 1.5 s of two plucked strings, 16-bit stereo PCM at 22050 Hz, with the
 # canonical 44-byte header. sox's -R makes the noise that excites the strings

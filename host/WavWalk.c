@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * wavinfo's own walk of a WAVE file: the module's rules, read with the C
  * library, to name the first one a file breaks. See WavWalk.h.

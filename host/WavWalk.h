@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * wavinfo's own reading of a WAVE file, to say why the module refuses it.
  *

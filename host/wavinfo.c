@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * wavinfo: a host program for WavDecoder. It loads the library by name at run
  * time and binds the eight entry points by their exported names, exactly as

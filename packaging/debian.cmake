@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian packages, in Debian's split of a shared library:
 #   libwavdecoder1     the library, named for its SONAME (libWavDecoder.so.1)
 #   libwavdecoder-dev  the header, the development link, the CMake and
@@ -84,7 +85,6 @@ foreach(component Runtime Development Wavinfo)
          "  * Release ${PROJECT_VERSION}: its changes are in WavDecoder's CHANGELOG.md.\n\n"
          " -- ${WAVDECODER_DEBIAN_MAINTAINER}  ${changelog_date}\n")
     # gzip -9n: no name or time in the header, so the same bytes each time.
-    find_program(WAVDECODER_GZIP gzip REQUIRED)
     execute_process(COMMAND ${WAVDECODER_GZIP} -9nc ${dir}/changelog OUTPUT_FILE ${dir}/changelog.gz
                     RESULT_VARIABLE failed)
     if(failed)

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the benchmark on this machine and writes BENCHMARKS.md with its table,
 # the ratios and a plot (benchmarks/skip-cost.png) of per-file cost against
 # the size of the body skipped. Installs what is missing (apt-get, as root or

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The main job on a fresh machine: installs what the build needs if it is
 # missing (the group "example" of scripts/packages.txt: cmake, g++, make and
 # zlib for wavinfo; apt-get as root or through sudo), builds the

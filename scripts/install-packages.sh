@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs those of the Debian or Ubuntu packages named that are missing,
 # with apt-get as root or through sudo. A package of another architecture
 # (wine32:i386, zlib1g-dev:arm64) adds that architecture first. The packages
@@ -7,8 +8,9 @@
 #   sh scripts/install-packages.sh --group GROUP...   every package of the groups
 #   sh scripts/install-packages.sh PACKAGE...         these (each must be in the list)
 #   sh scripts/install-packages.sh --check GROUP...   installs nothing: names each
-#       package of the groups whose program or file is not there, with the
-#       command that installs them, and exits 1 if there is any
+#       package of the groups whose command is not there, with the command
+#       that installs them, and exits 1 if there is any (what only a
+#       configure finds, a library, it leaves to the configure)
 set -eu
 list="$(dirname "$0")/packages.txt"
 
@@ -25,7 +27,6 @@ there() {  # PROBE
     program:*)
         for name in $(echo "${1#program:}" | tr '|' ' '); do command -v "$name" >/dev/null && return 0; done
         return 1 ;;
-    file:*) [ -e "${1#file:}" ] ;;
     *) return 0 ;;
     esac
 }

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Static checks: the layout of every C and C++ source (.clang-format), then
+# SPDX-License-Identifier: MIT
+# Static checks: the layout of every C and C++ source (.clang-format), an
+# SPDX licence line in every source file, then
 # clang-tidy (.clang-tidy) and cppcheck on the module, over the POSIX sources
 # with the native build's compile commands and over the Windows sources for
 # both mingw-w64 targets. Fails on any finding.
@@ -22,6 +24,14 @@ tidy() {
 }
 
 git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+# Every source file names its licence in one SPDX line.
+unlicensed=$(git ls-files '*.c' '*.cpp' '*.h' '*.cmake' '*CMakeLists.txt' '*.py' '*.sh' '*.def' '*.in' '*.1' .ci/run |
+             xargs grep -L -x '.\{0,4\}SPDX-License-Identifier: MIT\( \*/\)\{0,1\}' || true)
+if [ -n "$unlicensed" ]; then
+    echo "lint: no SPDX-License-Identifier line in:" $unlicensed >&2
+    exit 1
+fi
 
 tidy -p "$build" WavDecoder/WavDecoder.cpp WavDecoder/RiffReader.cpp WavDecoder/Cursor.cpp WavDecoder/FileLayerPosix.cpp
 for target in i686-w64-mingw32 x86_64-w64-mingw32; do

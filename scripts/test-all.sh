@@ -1,9 +1,12 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs whatever the suites need and is missing (the groups example, test,
 # lint, windows and arm64 of scripts/packages.txt; Debian 12 or later, or any
 # system with apt-get and CMake 3.25 or later; apt-get as root or through
 # sudo), then builds and runs every suite, one stage at a time: the native
-# library with its tests, the static checks, the same tests under
+# library with its tests, the same under a multi-config generator (Ninja
+# Multi-Config, which chooses the configuration as Visual Studio's does),
+# the static checks, the same tests under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # a bounded fuzzing run, the file table under valgrind, a coverage report of
 # the module, and the four WavDecoder.dll builds (32- and 64-bit, by mingw-w64
@@ -46,11 +49,30 @@ coverage() {
 }
 
 stage packages sh scripts/install-packages.sh --group example test lint windows arm64
+
+# Every test puts its files under TMPDIR and removes them when it passes:
+# the run has a TMPDIR of its own, in which no folder of a test's
+# (wavdecoder-*) may be left at its end. What the compilers and Wine leave
+# there of their own (gcc's empty cc* files, Wine's wine-* folders) is
+# removed with it.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/wavdecoder-test-all-XXXXXX")
+export TMPDIR="$run_tmp"
+left_behind() {
+    left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'wavdecoder-*')
+    if [ -n "$left" ]; then
+        echo "left behind in $TMPDIR:" $left >&2
+        return 1
+    fi
+    rm -rf "$TMPDIR"
+}
+
 stage native cmake --workflow --preset native --fresh
+stage native-multi-config cmake --workflow --preset native-multi-config --fresh
 stage lint sh scripts/lint.sh build/native
 for preset in sanitize sanitize-thread fuzz memcheck; do stage $preset cmake --workflow --preset $preset --fresh; done
 stage coverage coverage
 for preset in windows-x86 windows-x64 windows-x86-msvc windows-x64-msvc windows-arm64-msvc linux-aarch64; do
     stage $preset cmake --workflow --preset $preset --fresh
 done
+stage tmpdir left_behind
 echo "test-all: passed (${times#, })"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the common WAVE writers at their usual settings on one short sound,
 # asks wavinfo about every file they write, and writes the README's table of
 # writers (between its "writers" markers) from those real runs: whether the

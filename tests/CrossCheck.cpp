@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module against an independent reader. sox and libsndfile's
 // sndfile-convert write files at test time; libsndfile reads each one, and the
 // module must agree with it on every property and every sample byte.

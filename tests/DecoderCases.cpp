@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of cases for the eight entry points, run unchanged against the
 // native library and, under Wine, against WavDecoder.dll.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file layer's promises to the reader, checked on each platform's own
 // layer: the same results whether they come from the Windows kernel or from
 // the POSIX calls beneath it. The stand-ins for the platform's file calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile files and hostile callers: walks over very many chunks, files cut
 // anywhere, buffers with nothing writable after them, and long runs that
 // must leave nothing behind. Every call here must also return promptly, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's platform calls, seen from the system's side: this program
 // links the stand-ins of support/PlatformCalls.h. On POSIX they are every
 // file call the library's image check lets it import, and the library under

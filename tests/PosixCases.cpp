@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only a POSIX system shows: FIFOs, the UTF-32 to UTF-8 path encoding,
 // and the descriptor's own position.
 #include <fcntl.h>

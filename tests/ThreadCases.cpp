@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ZOLNDecoder_TestFile may be called from any thread at any time: it uses
 // only its own handle and records. Several threads, started together, test
 // files of every answer over and over while the main thread has a file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host program as a host developer meets it: a few files, each breaking
 // one rule, and what wavinfo says of them, natively and under Wine; --json,
 // --chunks and the command-line conventions. (That wavinfo names a reason

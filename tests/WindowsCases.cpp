@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only Windows shows: the share mode of the current file, and of a
 // file that a writer holds open; and the suites' own clean-up there.
 #include <windows.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs one wavinfo command and holds its exit status and both of its
 outputs to what is expected, all three at once: a right status with wrong
 words fails, and so do right words with a wrong status.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host that needs no C runtime, only KERNEL32.dll, so that it links with
  * any toolchain's linker at its defaults (lld-link with /SAFESEH on x86)
  * even where no C runtime or SDK is installed:

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Links the installed library at build time and reads one file through it:
  *     consumer FILE.wav
  * prints "RATE Hz, BITS bits, CHANNELS channels, FRAMES frames, BYTES bytes"

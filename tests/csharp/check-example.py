@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The C# host of docs/hosts.md, as printed, against the library built here.
 
 Writes the documents' csharp/ examples to a temporary folder outside the

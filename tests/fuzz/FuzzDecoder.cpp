@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: each input becomes a file, and the module is driven
 // through the calls a host makes on it. What a host relies on is checked
 // against wavinfo's walk of the same file (host/WavWalk.c), written apart
@@ -78,19 +79,25 @@ Expected Expect(const std::string& path) {
 }
 
 struct Files {
+    std::string dir;
     std::string inputPath;
     std::wstring input;
     std::wstring other;  // a canonical file, tested while the input is current
+
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+    // libFuzzer ends a run that finds nothing through exit(), which runs this.
+    ~Files() { testsupport::RemoveTree(dir); }
 };
 
-// A folder of the run's own, made on the first input.
+// A folder of the run's own, made on the first input and removed at exit.
 const Files& TheFiles() {
     static const Files files = [] {
         const std::string dir = testsupport::MakeTempDir();
         const std::string other = testsupport::Join(dir, "other.wav");
         testsupport::WriteFile(other, testsupport::Canonical(1, 8000, 8, "\x01\x02"));
         const std::string input = testsupport::Join(dir, "input.wav");
-        return Files{input, testsupport::Wide(input), testsupport::Wide(other)};
+        return Files{dir, input, testsupport::Wide(input), testsupport::Wide(other)};
     }();
     return files;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's seed corpus: one file for each kind of layout the
 // decoder table covers, made by the tests' WAV builder.
 //   MakeSeeds DIR

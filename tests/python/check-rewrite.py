@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """README's sox command, as printed, on the files it is there for.
 
 sox writes two kinds of files that the module refuses: IEEE float (format

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The package's USAGE.txt names only files the package holds, and says what
 a host must know of the buffer: the 2 GiB cap and "size the buffer by the
 file too".

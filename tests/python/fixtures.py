@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The files besides the example that the documents' examples must refuse
 in words, written one way for every check that runs the examples
 (cmake/readme-example-test.cmake, tests/csharp/check-example.py).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Python host on Linux: a file whose name is not UTF-8 (Latin-1 "café",
 byte E9), listed with os.listdir and handed to the module through ctypes,
 opens. os.listdir decodes the byte to U+DCE9 (PEP 383), and the module

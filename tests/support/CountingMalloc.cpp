@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the heap allocations of each thread, so that a case can show the
 // library makes none. Natively malloc and its family are replaced here and
 // forward to glibc's own allocator (operator new ends in malloc, so it is

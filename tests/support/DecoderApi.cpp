@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DecoderApi.h"
 
 #include "TestPlatform.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The eight entry points bound by name from a loaded library, with the
 // function types the chief header declares: a host's view of the module.
 #ifndef WAVDECODER_TESTS_DECODERAPI_H

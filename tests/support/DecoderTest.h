@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The fixture every case of the decoder table runs in: a fresh module
 // instance, a folder of its own, and a check that the case left no file
 // open behind it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the stand-ins of either platform share: the arming thread's trace,
 // and the count of every call made through them.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-ins. They cover every file call the library's image check lets
 // it import (open, open64, __open_2, __open64_2, read, __read_chk, lseek,
 // lseek64, close), so that no form the compiler may pick reaches the C

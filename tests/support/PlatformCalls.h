@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Stand-ins for the platform's file calls, which every call the module
 // makes to the system goes through. On POSIX the program that links
 // PlatformCalls.cpp puts its own open, read, lseek, close and fstat, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-ins on Windows. A DLL reaches the kernel through its import
 // address table: one slot per imported function, which the loader fills
 // with the function's address. BindStandIns finds the slots of the four

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the test suites need of the operating system, one source per
 // platform, so that the same table of cases runs natively and under Wine.
 #ifndef WAVDECODER_TESTS_TESTPLATFORM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 to the platform's wchar_t encoding, without the C library's locale.
 #include "TestPlatform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WavBuilder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Builds WAVE files for the tests, byte by byte: any chunk order, any stated
 // size, odd layouts, and bodies left as holes so that files of several GiB
 // stay sparse on disk.
