@@ -3,7 +3,8 @@
 # as the presets do) on a PATH that lacks several tools at once, and checks
 # that the configure stops with the one message that names each missing
 # package and the apt-get line that installs them all. The native case
-# names its compiler through CXX, as a user does.
+# names its compiler through CXX, as a user does, and asks for the check of
+# the Debian packages, which is asked for by default only as root.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-missing-tools.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
@@ -11,7 +12,7 @@ file(REMOVE_RECURSE ${WORK})
 # (case | toolchain file or "native" | programs hidden | packages the message
 # must name), the lists in the fields separated by commas
 set(cases
-    "native|native|g++,sox,mcs,mandoc|g++,sox,mono-mcs,mandoc"
+    "native|native|g++,sox,mcs,mandoc,lintian,dpkg-shlibdeps|g++,sox,mono-mcs,mandoc,lintian,dpkg-dev"
     "windows-x86|mingw-w64-i686|i686-w64-mingw32-g++-posix,wine,llvm-dlltool,llvm-dlltool-14,lld-link,lld-link-14|g++-mingw-w64-i686-posix,wine,llvm-14,lld-14"
     "windows-x64|mingw-w64-x86_64|x86_64-w64-mingw32-g++-posix,wine|g++-mingw-w64-x86-64-posix,wine"
     "linux-aarch64|linux-aarch64|aarch64-linux-gnu-g++,qemu-aarch64,mandoc|g++-aarch64-linux-gnu,qemu-user,mandoc"
@@ -37,7 +38,8 @@ foreach(case IN LISTS cases)
     set(ENV{PATH} ${WORK}/${name}-path)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=gcc CXX=g++
                             ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK}/${name} ${toolchain_arg}
-                            -DCMAKE_BUILD_TYPE=Release -DWAVDECODER_REQUIRE_ALL=ON ${only_path}
+                            -DCMAKE_BUILD_TYPE=Release -DWAVDECODER_REQUIRE_ALL=ON -DWAVDECODER_TEST_DEBIAN=ON
+                            ${only_path}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     if(NOT failed)
         message(FATAL_ERROR "${name}: the configure without ${hidden} succeeded")
