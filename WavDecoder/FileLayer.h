@@ -26,10 +26,14 @@ constexpr uint32_t kBadPosition = 0xFFFFFFFFu;
 FileHandle FileOpen(const wchar_t* path);
 
 // Reads at most `capacity` bytes from the current position, which advances
-// by the bytes delivered, and returns their count. At least `needed` of them
-// (no more than `capacity`) arrive unless the file ends first; what comes
-// past `needed` is what the system had at hand, so that a file shorter than
-// `capacity` costs one read. 0 on any failure.
+// by the bytes delivered, and returns their count. Every layer reads until
+// at least `needed` of them (no more than `capacity`) are there, or until a
+// read of the system delivers nothing or fails; what comes past `needed` is
+// what the system had at hand, so that a file shorter than `capacity` costs
+// one read. The count is that of the bytes that arrived before the file
+// ended or a read failed, so the bytes of `destination` up to it are the
+// file's, in order; no read asks for room past `capacity`. 0 when the first
+// read delivers nothing or fails.
 uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_t needed);
 
 // Moves to `position` bytes from the start of the file. True only when the

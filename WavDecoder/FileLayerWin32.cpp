@@ -21,13 +21,27 @@ FileHandle FileOpen(const wchar_t* path) {
     return reinterpret_cast<FileHandle>(file);
 }
 
-uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_t /*needed*/) {
-    // One ReadFile of the whole capacity: on a file it delivers everything
-    // up to the end of the file. It zeroes the count before it checks
-    // anything, so a failed read reports 0 bytes; its own result says
-    // nothing more.
+uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_t needed) {
+    // On a disk file one ReadFile delivers everything up to the end of the
+    // file, but a pipe, a redirected or network file or a filter driver may
+    // deliver less than asked: reading goes on, from where the last read
+    // stopped, while fewer than `needed` bytes are there. A file that the
+    // first read delivers whole therefore costs that one call. ReadFile
+    // zeroes the count before it checks anything, so a read that fails
+    // reports 0 bytes, as the end of the file does, and either ends the loop
+    // with the bytes that arrived before it; its own result says nothing
+    // more. Each read asks for no more than the room left, so no byte is
+    // written past `capacity`.
+    auto* out = static_cast<char*>(destination);
     uint32_t delivered = 0;
-    ReadFile(Win32Handle(file), destination, capacity, &delivered, nullptr);
+    while (delivered < needed) {
+        uint32_t got = 0;
+        ReadFile(Win32Handle(file), out + delivered, capacity - delivered, &got, nullptr);
+        if (got == 0) {
+            break;
+        }
+        delivered += got;
+    }
     return delivered;
 }
 

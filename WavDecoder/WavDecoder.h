@@ -307,7 +307,8 @@ ZOLNDECODER_API int32_t ZOLNDECODER_CALL ZOLNDecoder_GetSampleLength(void);
  * file's size) takes every whole frame in one call.
  * Fails (0, nothing written) when: no file is current; `buffer` is null;
  * `length` is negative; the file cannot be positioned at its first sample
- * byte. A read error returns the count the system reports delivered.
+ * byte. A read error ends the copy: the result counts the bytes delivered
+ * before it.
  * Changes: the bytes of `buffer` up to the count returned; no byte past
  * `length`. The file's position moves, which no other call depends on;
  * the values the getters report stay.

@@ -4,7 +4,9 @@
 # PATH that lacks the row's NEEDS at once, and checks that the configure
 # stops with the one message that names the package of each
 # (scripts/packages.txt) and the apt-get line that installs them all. The
-# native case names its compiler through CXX, as a user does.
+# native case names its compiler through CXX, as a user does, and every
+# case asks for the check of the Debian packages, which is asked for by
+# default only as root.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-missing-tools.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/needs.cmake)
@@ -62,7 +64,8 @@ foreach(case IN LISTS cases)
     set(ENV{PATH} ${WORK}/${name}-path)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=gcc CXX=g++
                             ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK}/${name} ${toolchain_arg}
-                            -DCMAKE_BUILD_TYPE=Release -DWAVDECODER_REQUIRE_ALL=ON ${only_path}
+                            -DCMAKE_BUILD_TYPE=Release -DWAVDECODER_REQUIRE_ALL=ON -DWAVDECODER_TEST_DEBIAN=ON
+                            ${only_path}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     if(NOT failed)
         message(FATAL_ERROR "${name}: the configure without ${hidden} succeeded")

@@ -1,77 +1,100 @@
 # SPDX-License-Identifier: MIT
-# Makes the build's package with cpack and checks that it holds exactly the
-# files a user is told it holds (README, "What a package holds"):
-#   cmake -DBUILD_DIR=<build> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
-#         [-DPACKAGE=<the PACKAGE of the platform's row>] -P check-package.cmake
-# HOST: whether the build made wavinfo (the clang-cl builds, with no C
-# runtime, make the DLL alone). Also checks the package's name against the
-# version, and that the Windows zip's USAGE.txt has Windows' line endings.
+# Makes the build's packages with cpack and checks each against what a user
+# is told it holds, and against what was tested:
+#   cmake -DBUILD_DIR=<build> -DCONFIG=<configuration> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
+#         -DMANUAL=ON|OFF -DREADME=<README.md> -DLIBDIR=<lib folder> -DLIBRARY=<tested library>
+#         [-DPROGRAM=<tested wavinfo>] [-DPACKAGE=<the PACKAGE of the platform's row>]
+#         -P check-package.cmake
+# Every file of a package must be in the README's list for it ("What a
+# package holds": each list follows a marker <!-- package: NAME -->), and
+# everything listed must be there. The library in it must be the bytes the
+# suites ran (LIBRARY), and on Windows wavinfo.exe the program the tests
+# ran (PROGRAM; on Linux the install rewrites wavinfo's run path). HOST:
+# whether the build made wavinfo (the clang-cl builds, with no C runtime,
+# make the DLL alone): without it the lists' wavinfo entries are left out;
+# MANUAL: whether the build installs wavinfo's manual page (Linux, with
+# gzip).
+# Also checks the package's name against the version, and that the Windows
+# zip's USAGE.txt has Windows' line endings.
 cmake_minimum_required(VERSION 3.25)  # quoted arguments are strings, not variable names
-set(linux
-    include/WavDecoder.h
-    lib/libWavDecoder.so lib/libWavDecoder.so.1 lib/libWavDecoder.so.${VERSION}
-    lib/cmake/WavDecoder/WavDecoderConfig.cmake lib/cmake/WavDecoder/WavDecoderConfigVersion.cmake
-    lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
-    lib/pkgconfig/wavdecoder.pc
-    share/doc/WavDecoder/LICENSE share/doc/WavDecoder/USAGE.txt)
-set(wavinfo_linux bin/wavinfo share/man/man1/wavinfo.1)
-set(windows
-    LICENSE USAGE.txt
-    bin/WavDecoder.dll
-    include/WavDecoder.h
-    lib/WavDecoder.def lib/WavDecoder.lib
-    lib/cmake/WavDecoder/WavDecoderConfig.cmake lib/cmake/WavDecoder/WavDecoderConfigVersion.cmake
-    lib/cmake/WavDecoder/WavDecoderTargets.cmake lib/cmake/WavDecoder/WavDecoderTargets-release.cmake
-    lib/pkgconfig/wavdecoder.pc)
-set(wavinfo_windows bin/wavinfo.exe)
+include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -C ${CONFIG} -B ${WORK})
-file(GLOB archive ${WORK}/*.zip ${WORK}/*.tar.gz)
-if(NOT archive)
+file(GLOB archives ${WORK}/*.zip ${WORK}/*.tar.gz ${WORK}/*.deb)
+if(NOT archives)
     message(FATAL_ERROR "cpack made no package:\n${output}")
 endif()
-get_filename_component(archive_name ${archive} NAME)
+get_filename_component(library_name ${LIBRARY} NAME)
 # The name the platform's row gives (any, for a machine the table does not name).
 set(system_name "${PACKAGE}")
 if(NOT PACKAGE)
     set(system_name "[^.]+")
 endif()
-if(NOT archive_name MATCHES "^WavDecoder-${VERSION}-${system_name}\\.(zip|tar\\.gz)$")
-    message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION} and ${system_name}")
-endif()
-file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${WORK}/unpacked)
-file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${WORK}/unpacked ${WORK}/unpacked/*)
-list(TRANSFORM found REPLACE "^WavDecoder-[^/]*/" "")  # the package's own top folder
-list(SORT found)
-set(wanted ${${PLATFORM}})
-if(HOST)
-    list(APPEND wanted ${wavinfo_${PLATFORM}})
-endif()
-list(SORT wanted)
-if(NOT found STREQUAL wanted)
-    message(FATAL_ERROR "${archive} holds:\n  ${found}\nwanted:\n  ${wanted}")
-endif()
-message(STATUS "${archive}: ${found}")
-
-if(PLATFORM STREQUAL "windows")
-    file(GLOB usage ${WORK}/unpacked/*/USAGE.txt)
-    file(READ ${usage} text HEX)
-    # Every line feed (0a) follows a carriage return (0d), at byte boundaries.
-    string(REGEX MATCHALL "(..)" bytes "${text}")
-    set(previous "")
-    set(lines 0)
-    foreach(byte IN LISTS bytes)
-        if(byte STREQUAL "0a")
-            if(NOT previous STREQUAL "0d")
-                message(FATAL_ERROR "${usage} has a line that does not end in CR LF")
-            endif()
-            math(EXPR lines "${lines} + 1")
+foreach(archive IN LISTS archives)
+    get_filename_component(archive_name ${archive} NAME)
+    if(archive_name MATCHES "^WavDecoder-${VERSION}-${system_name}\\.(zip|tar\\.gz)$")
+        set(list_name ${PLATFORM})
+        set(library_path bin/${library_name})
+        if(PLATFORM STREQUAL "linux")
+            set(library_path ${LIBDIR}/${library_name})
         endif()
-        set(previous ${byte})
-    endforeach()
-    if(lines EQUAL 0)
-        message(FATAL_ERROR "${usage} has no lines")
+    elseif(archive_name MATCHES "^([a-z0-9-]+)_${VERSION}_[a-z0-9]+\\.deb$")
+        set(list_name deb-${CMAKE_MATCH_1})
+        set(library_path usr/${LIBDIR}/${library_name})
+    else()
+        message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION} and ${system_name}")
     endif()
-endif()
+    set(unpacked ${WORK}/unpacked-${archive_name})
+    unpack_package(found ${archive} ${unpacked})
+    readme_package_list(named ${README} ${list_name} <version> ${VERSION} <libdir> ${LIBDIR})
+    if(NOT HOST)
+        list(FILTER named EXCLUDE REGEX "wavinfo")
+    elseif(NOT MANUAL)
+        list(FILTER named EXCLUDE REGEX "wavinfo[.]1")
+    endif()
+    expect_listed(${archive_name} ${list_name} "${found}" "${named}")
+
+    # The tested bytes: what the suites ran is what the package holds.
+    set(tested)
+    if(library_path IN_LIST found)
+        list(APPEND tested ${library_path} ${LIBRARY})
+    endif()
+    if(PLATFORM STREQUAL "windows" AND HOST)
+        list(APPEND tested bin/wavinfo.exe ${PROGRAM})
+    endif()
+    while(tested)
+        list(POP_FRONT tested packaged built)
+        file(GLOB top LIST_DIRECTORIES true ${unpacked}/WavDecoder-*)
+        if(NOT top)
+            set(top ${unpacked})
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${top}/${packaged} ${built} RESULT_VARIABLE differ)
+        if(differ)
+            message(FATAL_ERROR "${archive_name}: ${packaged} is not the tested ${built}")
+        endif()
+        file(SHA256 ${built} digest)
+        message(STATUS "${archive_name}: ${packaged} is the tested file byte for byte, SHA-256 ${digest}")
+    endwhile()
+
+    if(PLATFORM STREQUAL "windows")
+        file(GLOB usage ${unpacked}/*/USAGE.txt)
+        file(READ ${usage} text HEX)
+        # Every line feed (0a) follows a carriage return (0d), at byte boundaries.
+        string(REGEX MATCHALL "(..)" bytes "${text}")
+        set(previous "")
+        set(lines 0)
+        foreach(byte IN LISTS bytes)
+            if(byte STREQUAL "0a")
+                if(NOT previous STREQUAL "0d")
+                    message(FATAL_ERROR "${usage} has a line that does not end in CR LF")
+                endif()
+                math(EXPR lines "${lines} + 1")
+            endif()
+            set(previous ${byte})
+        endforeach()
+        if(lines EQUAL 0)
+            message(FATAL_ERROR "${usage} has no lines")
+        endif()
+    endif()
+endforeach()

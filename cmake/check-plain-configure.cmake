@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # A plain configure, as a user on another system makes one: on a PATH that
-# holds only CMake, Ninja and clang (no g++, no Python, no dpkg or apt-get,
-# no test tool), `cmake -S . -B build -G Ninja` with the defaults must
+# holds only CMake, Ninja and clang (no g++, no Python, no gzip, no dpkg or
+# apt-get, no test tool), `cmake -S . -B build -G Ninja` with the defaults must
 # configure, say in its summary what it leaves out, and build the library,
 # without warnings as errors; so must a configure that finds no zlib. The
 # option turns warnings as errors on.
@@ -20,7 +20,7 @@ set(ENV{CXX} clang++)
 
 # (case | configure arguments | what the summary must say | warnings as errors)
 set(cases
-    "defaults|-DZLIB_ROOT=/usr|leaves out:\n    the suites [(]no GTest, python3[)]|OFF"
+    "defaults|-DZLIB_ROOT=/usr|leaves out:\n    wavinfo's manual page [(]no gzip[)]\n    the suites [(]no GTest, python3[)]|OFF"
     "no-zlib|-DZLIB_ROOT=/usr -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON|leaves out:.*wavinfo [(]no ZLIB[)]|OFF"
     "warnings-as-errors|-DWAVDECODER_WARNINGS_AS_ERRORS=ON|leaves out:|ON")
 foreach(case IN LISTS cases)

@@ -7,7 +7,7 @@
 #   cmake -DSTEP=pkg-config -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<compiler>
 #         [-DEMULATOR=<qemu>] -P consumer-test.cmake
 #   cmake -DSTEP=runtime  -DBUILD_DIR=<build> -DCONFIG=<configuration> -DWORK=<dir> -DEXAMPLE=<wav> [-DEMULATOR=<qemu>] -P consumer-test.cmake
-#         (the Runtime component alone, as a host ships it: wavinfo runs)
+#         (the Runtime and Wavinfo components alone, as a host ships them: wavinfo runs)
 # and against the Windows zip as a host developer unpacks it (in <dir>/zip):
 #   cmake -DSTEP=unpack   -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -P consumer-test.cmake
 #   cmake -DSTEP=link-gnu -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<mingw-w64 gcc>
@@ -71,7 +71,10 @@ elseif(STEP STREQUAL "pkg-config")
 elseif(STEP STREQUAL "runtime")
     set(runtime ${WORK}/runtime)
     file(REMOVE_RECURSE ${runtime})
-    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component Runtime --config ${CONFIG})
+    foreach(component Runtime Wavinfo)
+        run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component ${component}
+                    --config ${CONFIG})
+    endforeach()
     file(GLOB development ${runtime}/include ${runtime}/lib*/libWavDecoder.so ${runtime}/lib*/cmake)
     if(development)
         message(FATAL_ERROR "the Runtime component installs development files: ${development}")

@@ -48,10 +48,11 @@ endfunction()
 # patterns: CMake, make and Ninja, the compilers of every platform's row
 # (those named by a GNU triplet) with their binutils, LLVM's tools (the
 # import library; clang-cl, lld-link, llvm-rc) and Python (which mends
-# lld-link's image).
+# lld-link's image), and for the Debian packages gzip and dpkg's tools
+# (dpkg-shlibdeps, and the dpkg it asks).
 include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 set(compiler_tools cmake cpack make ninja sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
-    clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
+    gzip dpkg dpkg-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
 wavdecoder_platform_rows(platform_rows)
 foreach(platform_row IN LISTS platform_rows)
     wavdecoder_platform_field(platform_triplet "${platform_row}" TRIPLET)
@@ -59,3 +60,97 @@ foreach(platform_row IN LISTS platform_rows)
         list(APPEND compiler_tools ${platform_triplet}-*)
     endif()
 endforeach()
+
+# unpack_package(<var> <archive> <dir>): unpacks the zip, tar.gz or .deb into
+# <dir> (a .deb's data.tar inside it) and sets <var> to the sorted paths of
+# every file and link in it, relative to the package's top folder (a zip's
+# or tar.gz's WavDecoder-<version>-<system>/; a .deb's root).
+function(unpack_package var archive dir)
+    file(REMOVE_RECURSE ${dir})
+    if(archive MATCHES "[.]deb$")
+        # An ar archive of debian-binary, control.tar.* and data.tar.*,
+        # which libarchive reads as it reads the others.
+        file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${dir}-ar)
+        file(GLOB data ${dir}-ar/data.tar*)
+        file(ARCHIVE_EXTRACT INPUT ${data} DESTINATION ${dir})
+        file(REMOVE_RECURSE ${dir}-ar)
+        set(top ${dir})
+    else()
+        file(ARCHIVE_EXTRACT INPUT ${archive} DESTINATION ${dir})
+        file(GLOB top LIST_DIRECTORIES true ${dir}/WavDecoder-*)
+    endif()
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${top} ${top}/*)
+    list(SORT found)
+    set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# readme_package_list(<var> <readme> <name> [<placeholder> <value>]...):
+# the paths of the README's list of what the package <name> holds: the
+# first word of each line of the fenced block after the line
+# "<!-- package: <name> -->", with each <placeholder> (such as <version>)
+# replaced by its value. A path that ends in "/" names a folder.
+function(readme_package_list var readme name)
+    file(STRINGS ${readme} lines)
+    set(paths)
+    set(state outside)
+    foreach(line IN LISTS lines)
+        if(state STREQUAL "outside" AND line STREQUAL "<!-- package: ${name} -->")
+            set(state marker)
+        elseif(state STREQUAL "marker")
+            if(NOT line MATCHES "^```")
+                message(FATAL_ERROR "${readme}: the package list ${name} is not followed by a fenced block")
+            endif()
+            set(state inside)
+        elseif(state STREQUAL "inside")
+            if(line MATCHES "^```")
+                set(state done)
+            elseif(line MATCHES "^([^ ]+)")
+                list(APPEND paths "${CMAKE_MATCH_1}")
+            endif()
+        endif()
+    endforeach()
+    if(NOT state STREQUAL "done" OR NOT paths)
+        message(FATAL_ERROR "${readme} has no list of what the package ${name} holds")
+    endif()
+    set(substitutions ${ARGN})
+    while(substitutions)
+        list(POP_FRONT substitutions placeholder value)
+        list(TRANSFORM paths REPLACE "${placeholder}" "${value}")
+    endwhile()
+    set(${var} ${paths} PARENT_SCOPE)
+endfunction()
+
+# names_path(<var> <name> <path>): whether the list entry <name> names the
+# packaged file <path>: the path itself, or a folder ("lib/cmake/WavDecoder/")
+# that holds it.
+function(names_path var name path)
+    string(LENGTH "${name}" length)
+    string(SUBSTRING "${path}" 0 ${length} start)
+    if(path STREQUAL name OR (name MATCHES "/$" AND start STREQUAL name))
+        set(${var} TRUE PARENT_SCOPE)
+    else()
+        set(${var} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# expect_listed(<package> <readme-name> <found> <named>): ends the script
+# unless every path of <found> is named in <named> and every name of
+# <named> names something in <found>.
+function(expect_listed package readme_name found named)
+    set(unlisted ${found})
+    set(missing ${named})
+    foreach(path IN LISTS found)
+        foreach(name IN LISTS named)
+            names_path(match "${name}" "${path}")
+            if(match)
+                list(REMOVE_ITEM unlisted "${path}")
+                list(REMOVE_ITEM missing "${name}")
+            endif()
+        endforeach()
+    endforeach()
+    if(unlisted OR missing)
+        message(FATAL_ERROR "${package} against the README's list \"${readme_name}\":\n"
+                "  held but not listed: ${unlisted}\n  listed but not held: ${missing}\n  holds: ${found}")
+    endif()
+    message(STATUS "${package}: every file is in the README's list \"${readme_name}\", and all it lists is there")
+endfunction()

@@ -13,6 +13,11 @@
 #   memcheck (WAVDECODER_MEMCHECK)     valgrind
 #   the zip's MSVC-style host          clang-cl, lld-link and llvm-dlltool
 #   the benchmark (WAVDECODER_BUILD_BENCHMARKS)  Google Benchmark, libsndfile
+#   wavinfo's manual page              gzip (Debian's compressed form)
+#   the Debian packages                dpkg-deb, dpkg-shlibdeps and gzip,
+#                                      where the install is under /usr natively
+#   the Debian packages' check (WAVDECODER_TEST_DEBIAN)  lintian, and what
+#                                      the release-linux run needs for them
 # Programs are looked for first: with a compiler missing, the languages are
 # not enabled and only they can be found, for the one message.
 set(host_asked ${WAVDECODER_BUILD_HOST})
@@ -38,6 +43,32 @@ if(native_tests AND WAVDECODER_TEST_CSHARP AND NOT WAVDECODER_SANITIZE)
 endif()
 if(WAVDECODER_MEMCHECK)
     find_program(WAVDECODER_VALGRIND NAMES valgrind)
+endif()
+# The Debian packages are made where the install is Debian's own layout:
+# natively under /usr, as release-linux installs (packaging/ also wants the
+# multiarch library folder, which GNUInstallDirs picks there). Their check
+# with the suites packs release-linux's and runs lintian over them; it
+# installs them with apt-get, so it is asked for only as root.
+set(debian_layout OFF)
+if(WAVDECODER_PACKAGE AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(debian_layout ON)
+endif()
+set(debian_check OFF)
+if(native_tests AND WAVDECODER_TEST_DEBIAN AND NOT WAVDECODER_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(debian_check ON)
+    find_program(WAVDECODER_LINTIAN NAMES lintian)
+endif()
+if(debian_layout OR debian_check)
+    find_program(WAVDECODER_DPKG_DEB NAMES dpkg-deb)
+    find_program(WAVDECODER_DPKG_SHLIBDEPS NAMES dpkg-shlibdeps)
+endif()
+if(NOT WIN32 AND (WAVDECODER_BUILD_HOST OR debian_layout OR debian_check))
+    find_program(WAVDECODER_GZIP NAMES gzip)
+endif()
+# The time of the sources' last commit dates the packages' files, where the
+# sources are a clone; elsewhere a fixed date does (packaging/).
+if(WAVDECODER_PACKAGE)
+    find_package(Git QUIET)
 endif()
 if(WIN32)
     # WavDecoder.lib in the form every Windows linker takes.
@@ -172,6 +203,16 @@ endif()
 if(WAVDECODER_BUILD_HOST)
     wavdecoder_part(WAVDECODER_BUILD_HOST "wavinfo" c_runtime find:C-runtime ZLIB_FOUND find:ZLIB)
 endif()
+set(WAVDECODER_MANUAL_PAGE OFF)
+if(WAVDECODER_BUILD_HOST AND NOT WIN32)
+    wavdecoder_part(WAVDECODER_MANUAL_PAGE "wavinfo's manual page" WAVDECODER_GZIP program:gzip)
+endif()
+set(debian_tools WAVDECODER_DPKG_DEB program:dpkg-deb WAVDECODER_DPKG_SHLIBDEPS program:dpkg-shlibdeps
+                 WAVDECODER_GZIP program:gzip)
+set(WAVDECODER_DEBIAN_PACKAGES OFF)
+if(debian_layout)
+    wavdecoder_part(WAVDECODER_DEBIAN_PACKAGES "the Debian packages" ${debian_tools})
+endif()
 if(WIN32)
     wavdecoder_part(WAVDECODER_DLLTOOL_IMPORTS "WavDecoder.lib for every Windows linker"
                     WAVDECODER_LLVM_DLLTOOL program:llvm-dlltool)
@@ -223,6 +264,11 @@ if(suites_checked AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE
         wavdecoder_part(WAVDECODER_CROSSED_CHECK "the crossed check (wavinfo given the other architecture's DLL)"
                         WAVDECODER_CROSSED_COMPILER program:${crossed_compiler})
     endif()
+endif()
+set(WAVDECODER_DEBIAN_CHECK OFF)
+if(suites_checked AND debian_check)
+    wavdecoder_part(WAVDECODER_DEBIAN_CHECK "the Debian packages' check (lintian, apt-get as root)"
+                    WAVDECODER_LINTIAN program:lintian ${debian_tools})
 endif()
 if(WAVDECODER_MEMCHECK AND suites_checked)
     wavdecoder_part(WAVDECODER_MEMCHECK "memcheck" WAVDECODER_VALGRIND program:valgrind)

@@ -22,58 +22,13 @@
 #include "WavWalk.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/types.h>
 
-#ifdef _WIN32
-#define StatStruct struct _stat64
-#define StatPath _wstat64
-#define OpenPath(path) _wfopen(path, L"rb")
-#define SeekFile(file, offset) _fseeki64(file, (__int64)(offset), SEEK_SET)
-#define IsDirectory(mode) (((mode)&_S_IFMT) == _S_IFDIR)
-#define IsRegular(mode) (((mode)&_S_IFMT) == _S_IFREG)
-#else
-#define StatStruct struct stat
-#define StatPath stat
-#define OpenPath(path) fopen(path, "rb")
-#define SeekFile(file, offset) fseeko(file, (off_t)(offset), SEEK_SET)
-#define IsDirectory(mode) S_ISDIR(mode)
-#define IsRegular(mode) S_ISREG(mode)
-#endif
+#include "WavRead.h"
 
 #define POSITION_LIMIT 0xFFFFFFFFull /* the first position the module cannot reach */
 #define RECORD_SIZE 18               /* the format record: WAVEFORMATEX */
 #define BEYOND_32_BITS "beyond the module's 32-bit positions (the last it reaches is 4294967294)"
-
-/* ---- Reading ------------------------------------------------------------- */
-
-/* The file and where the C library stands in it, so that reading on from
- * there costs no seek. */
-typedef struct Reader {
-    FILE* file;
-    uint64_t position;
-    uint64_t size;
-} Reader;
-
-static size_t ReadAt(Reader* reader, uint64_t offset, void* out, size_t count) {
-    if (offset >= reader->size) {
-        return 0;
-    }
-    if (offset != reader->position && SeekFile(reader->file, offset) != 0) {
-        return 0;
-    }
-    const size_t got = fread(out, 1, count, reader->file);
-    reader->position = offset + got;
-    return got;
-}
-
-static uint32_t Le32(const unsigned char* bytes) {
-    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
-}
-
-static uint16_t Le16(const unsigned char* bytes) { return (uint16_t)(bytes[0] | bytes[1] << 8); }
 
 /* ---- What the walk records ---------------------------------------------- */
 
@@ -145,15 +100,6 @@ static void Visit(const Walk* walk, const ChunkSeen* chunk, const WalkFormat* fo
         seen.format = format;
         walk->visit(walk->context, &seen);
     }
-}
-
-static int IsPrintableId(const unsigned char* id) {
-    for (int i = 0; i < 4; ++i) {
-        if (id[i] < 0x20 || id[i] >= 0x7F) {
-            return 0;
-        }
-    }
-    return 1;
 }
 
 /* Notes an odd body whose pad byte throws the next header off by one: the
@@ -255,6 +201,7 @@ static int Judge(Walk* walk) {
         return 0;
     }
     const ChunkSeen* format = &found->format;
+    verdict->formatSize = format->size;
     found->formatHeld = ReadFormat(&walk->reader, position, format->size, &verdict->format);
     Visit(walk, format, &verdict->format);
     if (verdict->format.formatTag != 1) {

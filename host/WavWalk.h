@@ -73,6 +73,7 @@ typedef struct WalkVerdict {
     char end[520];
     uint64_t fileSize;
     WalkFormat format;
+    uint32_t formatSize; /* as the "fmt " chunk states it, when the walk finds one */
     uint64_t dataOffset; /* of the first sample byte, when it opens */
     uint32_t dataSize;   /* as stated */
 } WalkVerdict;

@@ -5,9 +5,13 @@
  * a host application does, then reports each file given. The verdict is
  * always the module's; where the module refuses a file, wavinfo's own walk
  * of it (WavWalk.c, which reads the file with the C library and shares no
- * code with the module) says which rule the file breaks, and where.
+ * code with the module) says which rule the file breaks, and where, and
+ * the report names the command that fixes it. That command is often
+ * wavinfo --rewrite (WavRewrite.c): integer samples that only their layout
+ * keeps from the module, written again in the layout it reads.
  */
 #include <errno.h>
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +19,7 @@
 #include <zlib.h>
 
 #include "WavDecoder.h"
+#include "WavRewrite.h"
 #include "WavWalk.h"
 
 #ifndef WAVINFO_VERSION
@@ -23,22 +28,34 @@
 
 static const char kUsage[] =
     "usage: wavinfo [OPTION]... FILE...\n"
-    "Reports whether WavDecoder accepts each FILE, why not when it refuses it,\n"
-    "and for a file that opens its sample rate, bits, channels, frames, the\n"
-    "bytes delivered and their CRC-32.\n"
+    "       wavinfo [--library PATH] --rewrite OUT FILE\n"
+    "Reports whether WavDecoder accepts each FILE, why not when it refuses it\n"
+    "and the command that fixes it, and for a file that opens its sample rate,\n"
+    "bits, channels, frames, the bytes delivered of those its \"data\" chunk\n"
+    "states, and their CRC-32.\n"
     "\n"
     "  --chunks        also list the chunks as the module walks them\n"
     "  --json          one JSON object per file on standard output instead\n"
     "  --no-samples    report the properties without reading the samples\n"
     "  --raw OUT       write the sample bytes of the last file that opens to OUT\n"
+    "  --rewrite OUT   write FILE's samples to OUT as a file the module opens\n"
     "  --library PATH  load this library instead of the installed one\n"
     "  --version       print the version and exit\n"
     "  -h, --help      print this and exit\n"
     "  --              end of options: what follows are file names\n"
     "\n"
+    "--rewrite takes one FILE whose samples are integer PCM, refused for its\n"
+    "layout alone (WAVE_FORMAT_EXTENSIBLE with the PCM sub-format, a pad byte\n"
+    "after an odd-sized chunk, \"data\" before \"fmt \"), and writes OUT: a 16-byte\n"
+    "\"fmt \" chunk with tag 1, \"data\" with FILE's sample bytes unchanged, then\n"
+    "FILE's \"LIST\" chunks. It writes a file beside OUT and renames it, so OUT\n"
+    "is whole or untouched; it never writes over FILE. For float or encoded\n"
+    "samples it writes nothing and prints the sox command that converts them.\n"
+    "\n"
     "Each FILE is a path: \"-\" is not standard input (name a file \"-\" as ./-).\n"
     "Given more than one FILE (and not --json), a last line on standard error\n"
-    "counts the files that open and those refused or cut short.\n"
+    "counts the files that open (and of those, the ones cut short) and those\n"
+    "refused.\n"
     "\n"
     "Memory: the module delivers the samples in one call, so the full check\n"
     "holds them all at once, as many bytes as the file holds of them: up to\n"
@@ -50,23 +67,35 @@ static const char kUsage[] =
     "1 when any is refused or cannot be read whole (the file ends before the\n"
     "bytes its \"data\" chunk states, or they are more than the module delivers),\n"
     "2 for a usage error, a library that cannot be loaded or a report that\n"
-    "cannot be written.\n";
+    "cannot be written. With --rewrite: 0 when OUT is written, 1 when FILE's\n"
+    "samples are not integer PCM (nothing is written), 2 for OUT the same file\n"
+    "as FILE or a rewrite that cannot be written whole.\n";
 
 /* The most bytes the module delivers: its lengths are signed 32-bit. */
 #define MODULE_LIMIT 0x7FFFFFFFu
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 typedef wchar_t ArgChar;
 #define ARG(text) L##text
 #define ArgCompare wcscmp
+#define ArgLength wcslen
+#define ArgFind wcschr
 #define DEFAULT_LIBRARY L"WavDecoder.dll"
 #else
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 typedef char ArgChar;
 #define ARG(text) text
 #define ArgCompare strcmp
+#define ArgLength strlen
+#define ArgFind strchr
 /* The SONAME, as programs linked against the library load it: the
  * runtime package alone has it (libWavDecoder.so is the development link). */
 #define DEFAULT_LIBRARY "libWavDecoder.so.1"
@@ -204,6 +233,77 @@ static void PrintLoadError(const ArgChar* library) {
         fprintf(stderr, ": cannot be loaded (error %lu)\n", (unsigned long)error);
     }
 }
+
+/* Characters a name may hold unquoted in a command line printed for cmd.exe
+ * or PowerShell, besides letters and digits. */
+#define NAME_SAFE L"._-+,:@%=/\\"
+
+/* A name in double quotes, which no Windows name holds. */
+static void QuoteName(const ArgChar* name, ArgChar* out) {
+    out[0] = L'"';
+    wcscpy(out + 1, name);
+    wcscat(out, L"\"");
+}
+
+/* The volume and file index: the same on every name of one file. */
+static int FileIdentity(const ArgChar* path, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    const int known = GetFileInformationByHandle(file, info) != 0;
+    CloseHandle(file);
+    return known;
+}
+
+static int SameFile(const ArgChar* one, const ArgChar* other) {
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    return FileIdentity(one, &a) && FileIdentity(other, &b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+/* A new file beside `out`, named "OUT.wavinfo-PID-N", open for writing. */
+static FILE* CreateBeside(const ArgChar* out, ArgChar* temp, size_t capacity) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        _snwprintf(temp, capacity, L"%ls.wavinfo-%lu-%d", out, (unsigned long)GetCurrentProcessId(), attempt);
+        temp[capacity - 1] = 0;
+        const int fd = _wopen(temp, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            return _fdopen(fd, "wb");
+        }
+        if (errno != EEXIST) {
+            return NULL;
+        }
+    }
+    return NULL;
+}
+
+static int FlushToDisk(FILE* file) { return _commit(_fileno(file)); }
+
+/* MoveFileExW replaces an existing OUT in one step, as rename does on
+ * POSIX (the C runtime's _wrename refuses to); its error becomes errno. */
+static int ReplaceWith(const ArgChar* temp, const ArgChar* out) {
+    if (MoveFileExW(temp, out, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ACCESS_DENIED     ? EACCES
+            : error == ERROR_PATH_NOT_FOUND  ? ENOENT
+            : error == ERROR_DISK_FULL       ? ENOSPC
+            : error == ERROR_NOT_SAME_DEVICE ? EXDEV
+                                             : EIO;
+    return -1;
+}
+
+static void RemoveFile(const ArgChar* path) { _wunlink(path); }
+
+/* Windows gives a console program's Ctrl+C to a thread of its own, which
+ * cannot remove a file the main thread holds open: an interrupted rewrite
+ * may leave its "OUT.wavinfo-*" file (never a partial OUT). */
+static void ArmCleanup(const ArgChar* temp) { (void)temp; }
+static void DisarmCleanup(void) {}
 #else
 static void* LoadByName(const ArgChar* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
 static void* Symbol(void* library, const char* name) { return dlsym(library, name); }
@@ -300,6 +400,87 @@ static void JsonName(FILE* stream, const ArgChar* name) {
         }
     }
 }
+
+/* Characters a name may hold unquoted in a command line printed for a
+ * POSIX shell, besides letters and digits. */
+#define NAME_SAFE "._-+,:@%=/"
+
+/* A name in single quotes, each quote in it as '\''. */
+static void QuoteName(const ArgChar* name, ArgChar* out) {
+    *out++ = '\'';
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '\'') {
+            memcpy(out, "'\\''", 4);
+            out += 4;
+        } else {
+            *out++ = *c;
+        }
+    }
+    *out++ = '\'';
+    *out = '\0';
+}
+
+static int SameFile(const ArgChar* one, const ArgChar* other) {
+    struct stat a;
+    struct stat b;
+    return stat(one, &a) == 0 && stat(other, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/* A new file beside `out`, named "OUT.wavinfo-XXXXXX", open for writing,
+ * with the permissions any new file gets here (mkstemp gives 0600). */
+static FILE* CreateBeside(const ArgChar* out, ArgChar* temp, size_t capacity) {
+    if ((size_t)snprintf(temp, capacity, "%s.wavinfo-XXXXXX", out) >= capacity) {
+        errno = ENAMETOOLONG;
+        return NULL;
+    }
+    const int fd = mkstemp(temp);
+    if (fd < 0) {
+        return NULL;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    FILE* file = fchmod(fd, 0666 & ~mask) == 0 ? fdopen(fd, "wb") : NULL;
+    if (file == NULL) {
+        close(fd);
+        unlink(temp);
+    }
+    return file;
+}
+
+static int FlushToDisk(FILE* file) { return fsync(fileno(file)); }
+
+static int ReplaceWith(const ArgChar* temp, const ArgChar* out) { return rename(temp, out); }
+
+static void RemoveFile(const ArgChar* path) { unlink(path); }
+
+/* A signal that ends the program while it writes (Ctrl+C, a hang-up, a
+ * kill, a file-size limit) first removes the unfinished file, so that an
+ * interrupted run leaves nothing beside OUT. */
+static char cleanupPath[4200];
+static volatile sig_atomic_t cleanupArmed;
+
+static void CleanUpAndEnd(int number) {
+    if (cleanupArmed) {
+        unlink(cleanupPath);
+    }
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+static void ArmCleanup(const ArgChar* temp) {
+    snprintf(cleanupPath, sizeof cleanupPath, "%s", temp);
+    cleanupArmed = 1;
+    static const int signals[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+    for (size_t i = 0; i < sizeof signals / sizeof signals[0]; ++i) {
+        struct sigaction was;
+        /* A signal the caller ignores (nohup, a background job) stays ignored. */
+        if (sigaction(signals[i], NULL, &was) == 0 && was.sa_handler != SIG_IGN) {
+            signal(signals[i], CleanUpAndEnd);
+        }
+    }
+}
+
+static void DisarmCleanup(void) { cleanupArmed = 0; }
 #endif
 
 /* ---- The report ---------------------------------------------------------- */
@@ -328,7 +509,26 @@ typedef struct Options {
     int json;
     int noSamples;
     const ArgChar* rawPath;
+    const ArgChar* rewritePath;
 } Options;
+
+/* What a report says besides its figures, one line each; JSON joins them
+ * with "; " into one string. */
+#define WARNINGS 6
+typedef struct Warnings {
+    char text[WARNINGS][420];
+    int count;
+} Warnings;
+
+static void Warn(Warnings* warnings, const char* format, ...) {
+    if (warnings->count == WARNINGS) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(warnings->text[warnings->count++], sizeof warnings->text[0], format, arguments);
+    va_end(arguments);
+}
 
 /* What one file gave: the module's answers and what it delivered. */
 typedef struct Result {
@@ -347,6 +547,8 @@ typedef struct Result {
     int overLimit; /* it states more than the module delivers */
     int allocationFailed;
     int writeFailed;
+    int writeError; /* errno, when writeFailed */
+    Warnings warnings;
 } Result;
 
 static void PrintChunk(void* context, const WalkChunk* chunk) {
@@ -404,14 +606,25 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
     }
     decoder->CloseFile();
     if (samples != NULL && options->rawPath != NULL) {
+        errno = 0;
         FILE* out = OpenOutput(options->rawPath);
         const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
         result->writeFailed = out == NULL || fwrite(samples, 1, count, out) != count;
         if (out != NULL && fclose(out) != 0) {
             result->writeFailed = 1;
         }
+        result->writeError = errno;
     }
     free(samples);
+}
+
+/* The file opened but not all the bytes its "data" chunk states reached
+ * wavinfo: the file ends before them, or they are more than the module
+ * delivers. */
+static int CutShort(const Result* result) {
+    return result->opened &&
+           (result->pastEnd || result->overLimit ||
+            (result->samplesRead && !result->allocationFailed && result->delivered != result->expected));
 }
 
 /* The file opened and every byte its "data" chunk states reached wavinfo
@@ -423,11 +636,45 @@ static int ResultOk(const Result* result) {
 }
 
 /* The warning for a "data" chunk larger than the module delivers. */
-static void LimitWarning(const WalkVerdict* verdict, char* out, size_t size) {
-    snprintf(out, size,
-             "the \"data\" chunk states %lu bytes, more than the module delivers (at most %lu: its lengths are "
-             "signed 32-bit)",
-             (unsigned long)verdict->dataSize, (unsigned long)MODULE_LIMIT);
+static void LimitWarning(uint64_t dataSize, Warnings* warnings) {
+    Warn(warnings,
+         "the \"data\" chunk states %llu bytes, more than the module delivers (at most %lu: its lengths are signed "
+         "32-bit)",
+         (unsigned long long)dataSize, (unsigned long)MODULE_LIMIT);
+}
+
+/* One field of the format record that the module reports as 0: stated so,
+ * or beyond the end of a "fmt " chunk too short to hold it. */
+static void ZeroWarning(const char* stated, const char* field, unsigned offset, uint32_t formatSize, const char* so,
+                        Warnings* warnings) {
+    if (formatSize < offset + 2) {
+        Warn(warnings,
+             "the \"fmt \" chunk holds %lu byte%s, which end before its %s (at offset %u of its body): the "
+             "module reports 0%s",
+             (unsigned long)formatSize, formatSize == 1 ? "" : "s", field, offset, so);
+    } else {
+        Warn(warnings, "the \"fmt \" chunk states %s%s", stated, so);
+    }
+}
+
+/* The values the module reports otherwise than a host would read them in
+ * the file: a channel count past 255 (the module keeps its low byte), and 0
+ * bits, channels or rate. `count` is the channel count the "fmt " chunk
+ * states; the others are what the module reports. */
+static void ValueWarnings(uint16_t count, uint8_t channel, uint16_t bit, int32_t frequency, uint32_t formatSize,
+                          Warnings* warnings) {
+    if (count > 0xFF) {
+        Warn(warnings, "the \"fmt \" chunk states %u channels; the module reports only the low byte of the count, %u%s",
+             (unsigned)count, (unsigned)channel, channel == 0 ? ", so 0 frames" : "");
+    } else if (channel == 0) {
+        ZeroWarning("0 channels", "channel count", 2, formatSize, ", so 0 frames", warnings);
+    }
+    if (bit == 0) {
+        ZeroWarning("0 bits per sample", "bits per sample", 14, formatSize, ", so 0 frames", warnings);
+    }
+    if (frequency == 0) {
+        ZeroWarning("a sample rate of 0", "sample rate", 4, formatSize, "", warnings);
+    }
 }
 
 /* Why the module refused the file, in words; the walk's reason when it has
@@ -437,14 +684,132 @@ static const char* Reason(const WalkVerdict* verdict) {
                                       : "wavinfo's own reading of the file finds no reason (please report this file)";
 }
 
-static void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* result) {
-    PrintName(stdout, arg);
-    if (!result->accepted) {
-        printf(": not accepted: %s\n", Reason(verdict));
+/* ---- The fix ------------------------------------------------------------- */
+
+/* A name in a printed command: text as it is, or a JSON string's body. */
+static void PutName(FILE* stream, int json, const ArgChar* name) {
+    if (json) {
+        JsonName(stream, name);
+    } else {
+        PrintName(stream, name);
+    }
+}
+
+/* A name as a shell takes it: as it is when it holds only letters, digits
+ * and NAME_SAFE, else quoted. */
+static void PutQuoted(FILE* stream, int json, const ArgChar* name) {
+    int plain = name[0] != 0;
+    for (const ArgChar* c = name; *c != 0; ++c) {
+        if (!((*c >= ARG('a') && *c <= ARG('z')) || (*c >= ARG('A') && *c <= ARG('Z')) ||
+              (*c >= ARG('0') && *c <= ARG('9')) || ArgFind(NAME_SAFE, *c) != NULL)) {
+            plain = 0;
+        }
+    }
+    ArgChar* quoted = malloc((ArgLength(name) * 4 + 3) * sizeof(ArgChar));
+    if (plain || quoted == NULL) {
+        PutName(stream, json, name);
+    } else {
+        QuoteName(name, quoted);
+        PutName(stream, json, quoted);
+    }
+    free(quoted);
+}
+
+/* The name a fix writes to: FILE's, its extension (if any) replaced by
+ * "-pcm.wav", beside it. */
+static void PutFixOutput(FILE* stream, int json, const ArgChar* file) {
+    const size_t length = ArgLength(file);
+    ArgChar* out = malloc((length + 9) * sizeof(ArgChar));
+    if (out == NULL) {
         return;
     }
-    if (!result->opened) {
-        printf(": PCM WAVE, but it does not open: %s\n", Reason(verdict));
+    memcpy(out, file, length * sizeof(ArgChar));
+    size_t stem = length;
+    for (size_t i = length; i > 0 && file[i - 1] != ARG('/') && file[i - 1] != ARG('\\'); --i) {
+        if (file[i - 1] == ARG('.') && i > 1 && file[i - 2] != ARG('/') && file[i - 2] != ARG('\\')) {
+            stem = i - 1;
+            break;
+        }
+    }
+    memcpy(out + stem, ARG("-pcm.wav"), 9 * sizeof(ArgChar));
+    PutQuoted(stream, json, out);
+    free(out);
+}
+
+/* The bits sox is asked for, for float samples: 24 for 32-bit floats,
+ * whose 24-bit mantissa that holds at full scale, 32 for 64-bit ones. */
+static unsigned FloatTarget(const RewritePlan* plan) { return plan->bits == 64 ? 32 : 24; }
+
+/* The command that fixes the file, on `stream`; 0 (and nothing written)
+ * where there is none. */
+static int PutFix(FILE* stream, int json, const ArgChar* file, const RewritePlan* plan) {
+    switch (plan->kind) {
+        case REWRITE_NONE:
+            return 0;
+        case REWRITE_INTEGER:
+            fprintf(stream, "wavinfo --rewrite ");
+            PutFixOutput(stream, json, file);
+            fprintf(stream, " ");
+            PutQuoted(stream, json, file);
+            return 1;
+        case REWRITE_FLOAT:
+        case REWRITE_DECODE:
+        case REWRITE_OTHER_FILE:
+            fprintf(stream, "sox ");
+            PutQuoted(stream, json, file);
+            fprintf(stream, " -e signed-integer");
+            if (plan->kind == REWRITE_FLOAT) {
+                fprintf(stream, " -b %u", FloatTarget(plan));
+            } else if (plan->kind == REWRITE_DECODE) {
+                fprintf(stream, " -b 16");
+            }
+            fprintf(stream, " -t wavpcm ");
+            PutFixOutput(stream, json, file);
+            return 1;
+    }
+    return 0;
+}
+
+/* What the fix loses, in words; NULL where it loses nothing. */
+static const char* FixLoss(const RewritePlan* plan) {
+    switch (plan->kind) {
+        case REWRITE_FLOAT:
+            return plan->bits == 64 ? "rounds each sample to a 32-bit integer and clips any beyond full scale"
+                   : plan->bits == 32
+                       ? "rounds each sample to a 24-bit integer (a 32-bit float's precision at full scale) and clips "
+                         "any beyond full scale"
+                       : "rounds each sample to a 24-bit integer and clips any beyond full scale";
+        case REWRITE_DECODE:
+            return "none where sox decodes the encoding (IMA and MS ADPCM, GSM 6.10, A-law, mu-law: 16 bits hold "
+                   "every sample they decode to); sox refuses others";
+        case REWRITE_OTHER_FILE:
+            return "none for integer samples where sox reads the kind of file (FLAC, AIFF, big-endian RIFF; Ogg "
+                   "Vorbis and MP3 are lossy already)";
+        default:
+            return NULL;
+    }
+}
+
+/* The fix as text lines of the report. */
+static void PrintFixLines(const ArgChar* arg, const RewritePlan* plan) {
+    printf("  fix          ");
+    if (PutFix(stdout, 0, arg, plan)) {
+        printf("\n");
+        if (FixLoss(plan) != NULL) {
+            printf("  loss         %s\n", FixLoss(plan));
+        }
+    } else {
+        printf("none (%s)\n", plan->why);
+    }
+}
+
+/* ---- The report ---------------------------------------------------------- */
+
+static void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix) {
+    PrintName(stdout, arg);
+    if (!result->accepted || !result->opened) {
+        printf(!result->accepted ? ": not accepted: %s\n" : ": PCM WAVE, but it does not open: %s\n", Reason(verdict));
+        PrintFixLines(arg, fix);
         return;
     }
     printf(": PCM WAVE\n");
@@ -453,20 +818,19 @@ static void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Resu
     printf("  channels     %u\n", (unsigned)result->channel);
     printf("  frames       %ld\n", (long)result->frames);
     if (!result->samplesRead) {
-        printf("  bytes        %lld (not read)\n", (long long)result->expected);
+        printf("  bytes        %lld of %lu (not read)\n", (long long)result->expected,
+               (unsigned long)verdict->dataSize);
     } else {
-        printf("  bytes        %ld of %lld\n", (long)result->delivered, (long long)result->expected);
+        printf("  bytes        %ld of %lu\n", (long)result->delivered, (unsigned long)verdict->dataSize);
     }
     if (result->samplesRead && !result->allocationFailed) {
         printf("  crc32        %08lx\n", (unsigned long)result->crc);
     }
-    if (verdict->warning[0] != '\0') {
-        printf("  warning      %s\n", verdict->warning);
+    for (int i = 0; i < result->warnings.count; ++i) {
+        printf("  warning      %s\n", result->warnings.text[i]);
     }
-    if (result->overLimit) {
-        char limit[200];
-        LimitWarning(verdict, limit, sizeof limit);
-        printf("  warning      %s\n", limit);
+    if (result->pastEnd && fix->kind == REWRITE_INTEGER) {
+        PrintFixLines(arg, fix);
     }
 }
 
@@ -484,7 +848,21 @@ static void PrintJsonString(const char* text) {
     putchar('"');
 }
 
-static void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result) {
+/* "fix" (and "fix_loss") where the file has a fix. */
+static void PrintJsonFix(const ArgChar* arg, const RewritePlan* fix) {
+    if (fix->kind == REWRITE_NONE) {
+        return;
+    }
+    printf(", \"fix\": \"");
+    PutFix(stdout, 1, arg, fix);
+    printf("\"");
+    if (FixLoss(fix) != NULL) {
+        printf(", \"fix_loss\": ");
+        PrintJsonString(FixLoss(fix));
+    }
+}
+
+static void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix) {
     printf("{\"path\": \"");
     JsonName(stdout, arg);
     printf("\"");
@@ -506,27 +884,45 @@ static void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Resu
         if (result->samplesRead && !result->allocationFailed) {
             printf(", \"crc32\": \"%08lx\"", (unsigned long)result->crc);
         }
-        if (verdict->warning[0] != '\0' || result->overLimit) {
-            /* One string: two warnings are joined by "; ". */
-            char limit[200] = "";
-            if (result->overLimit) {
-                LimitWarning(verdict, limit, sizeof limit);
-            }
+        if (result->warnings.count > 0) {
             printf(", \"warning\": \"");
-            PrintJsonBody(verdict->warning);
-            printf("%s", verdict->warning[0] != '\0' && limit[0] != '\0' ? "; " : "");
-            PrintJsonBody(limit);
+            for (int i = 0; i < result->warnings.count; ++i) {
+                printf("%s", i > 0 ? "; " : "");
+                PrintJsonBody(result->warnings.text[i]);
+            }
             printf("\"");
+        }
+        if (result->pastEnd && fix->kind == REWRITE_INTEGER) {
+            PrintJsonFix(arg, fix);
         }
     } else {
         printf(", \"reason\": ");
         PrintJsonString(Reason(verdict));
+        PrintJsonFix(arg, fix);
     }
     printf("}\n");
 }
 
-/* Reports one file; 1 when it opened and was read whole. */
-static int Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
+/* A line on standard error about one file: "wavinfo: FILE: what". The
+ * report so far goes out first, so that the line follows what it is
+ * about. */
+static void ErrorAbout(const ArgChar* arg, const char* format, ...) {
+    fflush(stdout);
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, arg);
+    fprintf(stderr, ": ");
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    fprintf(stderr, "\n");
+}
+
+/* What became of one file, for the count line. */
+typedef enum Outcome { WHOLE, CUT_SHORT, NOT_READ_WHOLE, REFUSED } Outcome;
+
+/* Reports one file. */
+static Outcome Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
     static wchar_t scratch[4096];
     const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
     WalkVerdict verdict;
@@ -545,24 +941,188 @@ static int Report(const Decoder* decoder, const ArgChar* arg, const Options* opt
     } else {
         snprintf(verdict.reason, sizeof verdict.reason, "the name is too long");
     }
+    if (result.opened) {
+        if (verdict.warning[0] != '\0') {
+            Warn(&result.warnings, "%s", verdict.warning);
+        }
+        if (result.overLimit) {
+            LimitWarning(verdict.dataSize, &result.warnings);
+        }
+        ValueWarnings(verdict.format.channelCount, result.channel, result.bit, result.frequency, verdict.formatSize,
+                      &result.warnings);
+    }
+    RewritePlan fix;
+    memset(&fix, 0, sizeof fix);
+    if (!result.opened || result.pastEnd) {
+        RewriteScan(arg, &fix);
+    }
     if (options->json) {
-        PrintJson(arg, &verdict, &result);
+        PrintJson(arg, &verdict, &result, &fix);
     } else {
-        PrintText(arg, &verdict, &result);
+        PrintText(arg, &verdict, &result, &fix);
     }
     if (result.allocationFailed) {
-        fprintf(stderr, "wavinfo: cannot allocate %lld bytes for the samples\n", (long long)result.expected);
+        ErrorAbout(arg, "cannot allocate %lld bytes for the samples", (long long)result.expected);
     } else if (result.opened && (result.pastEnd || (result.samplesRead && result.delivered != result.expected))) {
-        fprintf(stderr, "wavinfo: the file ends before its samples do\n");
+        ErrorAbout(arg, "the file ends before its samples do");
     }
     if (result.overLimit) {
-        fprintf(stderr, "wavinfo: the module delivers only the first %lu bytes of the samples\n",
-                (unsigned long)MODULE_LIMIT);
+        ErrorAbout(arg, "the module delivers only the first %lu bytes of the samples", (unsigned long)MODULE_LIMIT);
     }
     if (result.writeFailed) {
-        fprintf(stderr, "wavinfo: cannot write the raw samples\n");
+        ErrorAbout(arg, "cannot write the raw samples: %s",
+                   result.writeError != 0 ? strerror(result.writeError) : "the file was not written whole");
     }
-    return ResultOk(&result);
+    return ResultOk(&result) ? WHOLE : !result.opened ? REFUSED : CutShort(&result) ? CUT_SHORT : NOT_READ_WHOLE;
+}
+
+/* ---- The rewrite ----------------------------------------------------------- */
+
+/* The rewritten file as the module sees it: it opens, with FILE's rate,
+ * bits and (the low byte of its) channels. Checked before it takes OUT's
+ * name. */
+static int ModuleOpens(const Decoder* decoder, const ArgChar* temp, const RewritePlan* plan) {
+    static wchar_t scratch[4200];
+    const wchar_t* path = ModulePath(temp, scratch, sizeof scratch / sizeof scratch[0]);
+    if (path == NULL || !decoder->OpenFile(path)) {
+        return 0;
+    }
+    const int agrees = decoder->GetFrequency() == (int32_t)plan->rate && decoder->GetBit() == plan->bits &&
+                       decoder->GetChannel() == (uint8_t)plan->channels;
+    decoder->CloseFile();
+    return agrees;
+}
+
+/* What the rewrite kept, dropped and changed, after its first line. */
+static void PrintRewriteNotes(const RewritePlan* plan) {
+    char tag[80];
+    if (plan->extensible) {
+        WalkFormatTagText(plan->sampleTag, tag, sizeof tag);
+        printf("  note         the format tag was 0xFFFE (WAVE_FORMAT_EXTENSIBLE, whose sub-format is %s)\n", tag);
+    }
+    if (plan->extensible && plan->validBits != 0 && plan->validBits != plan->bits) {
+        printf(
+            "  note         the file states %u valid bits in each %u-bit sample: the rewritten one states %u bits, "
+            "with the same bytes (the lowest %d bits of each sample are padding)\n",
+            (unsigned)plan->validBits, (unsigned)plan->bits, (unsigned)plan->bits,
+            (int)plan->bits - (int)plan->validBits);
+    }
+    if (plan->channelMask != 0) {
+        printf("  note         the speaker mask 0x%08lx is not kept: a file with format tag 1 has none\n",
+               (unsigned long)plan->channelMask);
+    }
+    for (int i = 0; i < plan->chunkCount; ++i) {
+        const RewriteChunk* chunk = &plan->chunks[i];
+        if (chunk->role == ROLE_KEPT || chunk->role == ROLE_DROPPED) {
+            char id[20];
+            WalkIdText(chunk->id, id);
+            printf("  %-13s%s at offset %llu, %lu byte%s\n", chunk->role == ROLE_KEPT ? "kept" : "dropped", id,
+                   (unsigned long long)chunk->offset, (unsigned long)chunk->size, chunk->size == 1 ? "" : "s");
+        }
+    }
+    if (plan->chunksUnlisted > 0) {
+        printf("  dropped      %d more chunk%s\n", plan->chunksUnlisted, plan->chunksUnlisted == 1 ? "" : "s");
+    }
+    Warnings warnings;
+    warnings.count = 0;
+    if (plan->dataHeld < plan->dataSize) {
+        Warn(&warnings,
+             "the \"data\" chunk states %lu bytes, but the file holds %llu of them: the rewritten one "
+             "states and holds those %llu",
+             (unsigned long)plan->dataSize, (unsigned long long)plan->dataHeld, (unsigned long long)plan->dataHeld);
+    }
+    if (plan->dataHeld > MODULE_LIMIT) {
+        LimitWarning(plan->dataHeld, &warnings);
+    }
+    ValueWarnings(plan->channels, (uint8_t)plan->channels, plan->bits, (int32_t)plan->rate, 16, &warnings);
+    for (int i = 0; i < warnings.count; ++i) {
+        printf("  warning      %s\n", warnings.text[i]);
+    }
+}
+
+/* A rewrite that could not be finished: the unfinished file removed, the
+ * reason on standard error, exit status 2. */
+static int RewriteFailed(const ArgChar* temp, const ArgChar* name, const char* what, const char* why) {
+    if (temp != NULL) {
+        RemoveFile(temp);
+        DisarmCleanup();
+    }
+    fflush(stdout);
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, name);
+    fprintf(stderr, ": %s: %s\n", what, why);
+    return 2;
+}
+
+/* wavinfo --rewrite OUT FILE: FILE's samples in the module's layout, or
+ * the command that converts them. */
+static int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in) {
+    if (SameFile(in, out)) {
+        fprintf(stderr, "wavinfo: ");
+        PrintName(stderr, out);
+        fprintf(stderr, " is the file it would rewrite: --rewrite never writes over the file it reads\n");
+        return 2;
+    }
+    RewritePlan plan;
+    RewriteScan(in, &plan);
+    if (plan.kind != REWRITE_INTEGER) {
+        char tag[80];
+        WalkFormatTagText(plan.sampleTag, tag, sizeof tag);
+        PrintName(stdout, in);
+        printf(": not rewritten: ");
+        if (plan.kind == REWRITE_NONE) {
+            printf("%s\n", plan.why);
+        } else if (plan.kind == REWRITE_OTHER_FILE) {
+            printf("it is not a WAVE file but another kind of sound file\n");
+        } else {
+            printf("its samples are %s (format tag %s%s), not integer PCM\n",
+                   plan.kind == REWRITE_FLOAT ? "floating-point" : "encoded", tag,
+                   plan.extensible
+                       ? (plan.subFormatKnown ? ", under WAVE_FORMAT_EXTENSIBLE" : ", a sub-format of its own")
+                       : "");
+        }
+        PrintFixLines(in, &plan);
+        return 1;
+    }
+    static ArgChar temp[4200];
+    FILE* file = CreateBeside(out, temp, sizeof temp / sizeof temp[0]);
+    if (file == NULL) {
+        return RewriteFailed(NULL, out, "cannot be written", strerror(errno));
+    }
+    ArmCleanup(temp);
+    errno = 0;
+    int status = RewriteCopy(in, &plan, file);
+    int error = errno;
+    if (status == 0 && (fflush(file) != 0 || FlushToDisk(file) != 0)) {
+        status = 2;
+        error = errno;
+    }
+    if (fclose(file) != 0 && status == 0) {
+        status = 2;
+        error = errno;
+    }
+    if (status == 1) {
+        return RewriteFailed(temp, in, "cannot be read again", error != 0 ? strerror(error) : "it changed");
+    }
+    if (status == 2) {
+        return RewriteFailed(temp, out, "cannot be written", error != 0 ? strerror(error) : "a write failed");
+    }
+    if (!ModuleOpens(decoder, temp, &plan)) {
+        return RewriteFailed(temp, out, "not written",
+                             "the module does not open the rewritten file as it should (please report the file)");
+    }
+    if (ReplaceWith(temp, out) != 0) {
+        return RewriteFailed(temp, out, "cannot be written", strerror(errno));
+    }
+    DisarmCleanup();
+    PrintName(stdout, in);
+    printf(": rewritten as ");
+    PrintName(stdout, out);
+    printf(": format tag 1 (PCM), %lu Hz, %u bit%s, %u channel%s, %llu sample byte%s\n", (unsigned long)plan.rate,
+           (unsigned)plan.bits, plan.bits == 1 ? "" : "s", (unsigned)plan.channels, plan.channels == 1 ? "" : "s",
+           (unsigned long long)plan.dataHeld, plan.dataHeld == 1 ? "" : "s");
+    PrintRewriteNotes(&plan);
+    return 0;
 }
 
 /* A usage error in one line, then where to read more; exit status 2. */
@@ -588,11 +1148,16 @@ static int OutputWritten(int status) {
     return 2;
 }
 
-/* After several files, how many opened and were read whole (the exit
- * status's test) and how many did not, as checksum tools end. */
-static void PrintCounts(int whole, int failed) {
-    fprintf(stderr, "wavinfo: %d %s, %d %s refused or cut short\n", whole, whole == 1 ? "file opens" : "files open",
-            failed, failed == 1 ? "file is" : "files are");
+static const char* Files(int count) { return count == 1 ? "file" : "files"; }
+
+/* After several files, how many opened (and of those, how many were cut
+ * short) and how many were refused, as checksum tools end. */
+static void PrintCounts(int opened, int cutShort, int refused) {
+    fprintf(stderr, "wavinfo: %d %s %s", opened, Files(opened), opened == 1 ? "opens" : "open");
+    if (cutShort > 0) {
+        fprintf(stderr, opened == 1 ? " (cut short)" : " (%d of them cut short)", cutShort);
+    }
+    fprintf(stderr, ", %d %s %s refused\n", refused, Files(refused), refused == 1 ? "is" : "are");
 }
 
 #ifdef _WIN32
@@ -604,7 +1169,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 #endif
     const ArgChar* library = DEFAULT_LIBRARY;
-    Options options = {0, 0, 0, NULL};
+    Options options = {0, 0, 0, NULL, NULL};
     /* Options may come before or after the names; "--" ends them. The
      * names are gathered in place at the front of argv. */
     int files = 0;
@@ -632,14 +1197,17 @@ int main(int argc, char** argv) {
             options.json = 1;
         } else if (ArgCompare(arg, ARG("--no-samples")) == 0) {
             options.noSamples = 1;
-        } else if (ArgCompare(arg, ARG("--library")) == 0 || ArgCompare(arg, ARG("--raw")) == 0) {
+        } else if (ArgCompare(arg, ARG("--library")) == 0 || ArgCompare(arg, ARG("--raw")) == 0 ||
+                   ArgCompare(arg, ARG("--rewrite")) == 0) {
             if (i + 1 == argc) {
                 return UsageError("a value is missing after ", arg);
             }
             if (ArgCompare(arg, ARG("--library")) == 0) {
                 library = argv[++i];
-            } else {
+            } else if (ArgCompare(arg, ARG("--raw")) == 0) {
                 options.rawPath = argv[++i];
+            } else {
+                options.rewritePath = argv[++i];
             }
         } else {
             return UsageError("unknown option ", arg);
@@ -651,6 +1219,12 @@ int main(int argc, char** argv) {
     if (options.noSamples && options.rawPath != NULL) {
         return UsageError("--raw needs the samples, which --no-samples does not read", NULL);
     }
+    if (options.rewritePath != NULL && (options.chunks || options.json || options.noSamples || options.rawPath)) {
+        return UsageError("--rewrite takes no other option but --library", NULL);
+    }
+    if (options.rewritePath != NULL && files != 1) {
+        return UsageError("--rewrite takes one FILE", NULL);
+    }
     void* handle = LoadByName(library);
     Decoder decoder;
     if (handle == NULL) {
@@ -660,15 +1234,19 @@ int main(int argc, char** argv) {
     if (!Bind(handle, &decoder)) {
         return 2;
     }
-    int failures = 0;
+    if (options.rewritePath != NULL) {
+        const int status = Rewrite(&decoder, options.rewritePath, argv[0]);
+        return OutputWritten(status);
+    }
+    int counts[REFUSED + 1] = {0, 0, 0, 0};
     for (int i = 0; i < files; ++i) {
-        failures += !Report(&decoder, argv[i], &options);
+        ++counts[Report(&decoder, argv[i], &options)];
         if (OutputWritten(0) != 0) {
             return 2;
         }
     }
     if (files > 1 && !options.json) {
-        PrintCounts(files - failures, failures);
+        PrintCounts(files - counts[REFUSED], counts[CUT_SHORT], counts[REFUSED]);
     }
-    return failures == 0 ? 0 : 1;
+    return counts[WHOLE] == files ? 0 : 1;
 }

@@ -1,23 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The file layer's promises to the reader, checked on each platform's own
 // layer: the same results whether they come from the Windows kernel or from
-// the POSIX calls beneath it. On POSIX, the stand-ins for the C library's
-// calls (support/PlatformCalls.h) also show what no regular file does: a
-// read that a signal interrupts (EINTR) or that delivers fewer bytes than
-// asked before the end.
+// the POSIX calls beneath it. The stand-ins for the platform's file calls
+// (support/PlatformCalls.h; on Windows bound into this program's own
+// imports) also show what no regular file does: a read that delivers fewer
+// bytes than asked before the end, or on POSIX one that a signal interrupts
+// (EINTR).
 #include <gtest/gtest.h>
 #include <string.h>
 
 #include <string>
 
 #include "FileLayer.h"
+#include "support/PlatformCalls.h"
 #include "support/TestPlatform.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "support/PlatformCalls.h"
 #endif
 
 namespace {
@@ -34,6 +34,7 @@ using wavdecoder::kNoFile;
 class FileLayer : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(testsupport::BindStandIns(nullptr)) << "the stand-ins bound into this program's imports";
         dir_ = testsupport::MakeTempDir();
         testsupport::WriteFile(Path("ten"), {{0, "0123456789"}}, 10);
         file_ = FileOpen(Wide(Path("ten")).c_str());
@@ -130,12 +131,13 @@ TEST_F(FileLayer, ClosingTwiceFails) {
     EXPECT_FALSE(FileMoveTo(kNoFile, 0));
 }
 
-#ifndef _WIN32
 using testsupport::ArmedCalls;
 using testsupport::CallTrace;
 using testsupport::PlatformCall;
 
 int Reads() { return ArmedCalls::Seen().Count(PlatformCall::Read); }
+
+#ifndef _WIN32
 
 // The fortified forms, which a build with _FORTIFY_SOURCE may call.
 extern "C" int __open_2(const char* path, int flags);
@@ -173,6 +175,7 @@ TEST_F(FileLayer, InterruptedReadsAreTakenUpAgain) {
     EXPECT_EQ(ArmedCalls::Seen().interruptions, 0) << "every interruption was met";
     EXPECT_EQ(Reads(), 4);
 }
+#endif
 
 TEST_F(FileLayer, ShortReadsAreContinuedToTheNeededCount) {
     const ArmedCalls reads(CallTrace::ShortReads(0, 3));
@@ -197,6 +200,16 @@ TEST_F(FileLayer, AFileShorterThanTheRoomCostsOneRead) {
     EXPECT_EQ(Reads(), 1);
     EXPECT_EQ(ArmedCalls::Seen().bytesRead, 10u) << "the read the stand-ins saw delivered the file";
 }
-#endif
+
+// A read that fails after a short one: the count is of the bytes that
+// arrived before it, and no read follows.
+TEST_F(FileLayer, AFailedReadEndsTheReadWithTheBytesBeforeIt) {
+    CallTrace plan = CallTrace::ShortReads(0, 3);
+    plan.failAt = 1;
+    const ArmedCalls reads(plan);
+    EXPECT_EQ(Read(8), "012");
+    EXPECT_TRUE(ArmedCalls::Seen().didFail);
+    EXPECT_EQ(Reads(), 2);
+}
 
 }  // namespace

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The module's platform calls, seen from the C library's side: this program
-// links the stand-ins of support/PlatformCalls.h (every file call the
-// library's image check lets it import), and the library under test,
-// loaded at run time, binds to them. Armed on the calling thread, they
-// count every call the module makes, can make any one of them fail by its
-// index in the sequence, whatever the sequence is, and can interrupt or cut
-// short its reads. Each case also checks that the calls it expects were
-// seen: a module that reached the kernel another way would pass a bound
-// from above unseen.
+// The module's platform calls, seen from the system's side: this program
+// links the stand-ins of support/PlatformCalls.h. On POSIX they are every
+// file call the library's image check lets it import, and the library under
+// test, loaded at run time, binds to them; on Windows each case binds the
+// loaded DLL's imports of the four kernel calls to them, so that the DLL's
+// own code meets them. Armed on the calling thread, they count every call
+// the module makes, can make any one of them fail (or a move land
+// elsewhere) by its index in the sequence, whatever the sequence is, and
+// can interrupt or cut short its reads. Each case also checks that the
+// calls it expects were seen: a module that reached the kernel another way
+// would pass a bound from above unseen.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -96,14 +98,19 @@ enum Step { kTest, kOpen, kFrames, kFirstDecode, kSecondDecode, kClose, kSteps }
 
 class PlatformCalls : public DecoderTest {
 protected:
-    // Runs a session with the `failAt`-th call failing; `stepOfCall` gets,
-    // for every call made, the step that made it, and `calls` (if given)
-    // what each step's calls did.
-    Session Run(const std::wstring& path, int failAt, std::vector<Step>* stepOfCall,
+    void SetUp() override {
+        DecoderTest::SetUp();
+        ASSERT_TRUE(testsupport::BindStandIns(Module())) << "the stand-ins bound into the library's imports";
+    }
+
+    // Runs a session under `plan`; `stepOfCall` gets, for every call made,
+    // the step that made it, and `calls` (if given) what each step's calls
+    // did.
+    Session Run(const std::wstring& path, const CallTrace& plan, std::vector<Step>* stepOfCall,
                 std::vector<CallTrace>* calls = nullptr) const {
         Session s;
         std::string buffer(32, 'k');
-        const ArmedCalls armed(CallTrace::FailingAt(failAt));
+        const ArmedCalls armed(plan);
         auto step = [&](Step which, auto call) {
             const CallTrace before = Seen();
             call();
@@ -199,41 +206,88 @@ void ExpectCallsSeen(const Session& clean, const std::vector<CallTrace>& calls) 
         EXPECT_GE(made.Count(PlatformCall::Seek), row.seeksAtLeast);
         EXPECT_GE(made.bytesRead, row.bytesRead) << "bytes delivered through the reads seen";
         EXPECT_EQ(made.Count(PlatformCall::Stat), 0);
+        EXPECT_EQ(made.strayArguments, 0) << "calls with arguments other than the layer's own";
         if (row.none) {
             EXPECT_EQ(made.Count(PlatformCall::Read) + made.Count(PlatformCall::Seek), 0);
         }
     }
 }
 
+// Each call of a session in turn fails, and then each move in turn lands a
+// byte past where it was sent (and says so): either way the step that made
+// it refuses, and no byte from another place reaches the host.
 TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
     const char* steps[kSteps] = {"TestFile", "OpenFile", "GetSampleLength", "Decode", "second Decode", "CloseFile"};
     for (const Shape& shape : Shapes()) {
         SCOPED_TRACE(shape.name);
         const std::wstring path = WriteShape(shape);
-        const int handles = testsupport::OpenHandleCount();
         Promptly("the sessions with a failing call", [&] {
             std::vector<Step> stepOfCall;
             std::vector<CallTrace> calls;
-            const Session clean = Run(path, -1, &stepOfCall, &calls);
+            const Session clean = Run(path, CallTrace{}, &stepOfCall, &calls);
+            // Counted here, where the watchdog's thread (a handle on
+            // Windows) is there too.
+            const int handles = testsupport::OpenHandleCount();
             ASSERT_EQ(clean.opened, shape.opens);
             ExpectCallsSeen(clean, calls);
-            for (int failAt = 0; failAt < static_cast<int>(stepOfCall.size()); ++failAt) {
-                std::vector<Step> unused;
-                Session got = Run(path, failAt, &unused);
-                ASSERT_GT(Seen().calls, failAt) << "the same calls as the clean session";
-                ASSERT_TRUE(Seen().didFail);
-                const Step step = stepOfCall[static_cast<size_t>(failAt)];
-                SCOPED_TRACE(std::string(testsupport::CallName(Seen().failed)) + " #" + std::to_string(failAt) +
-                             " in " + steps[step]);
-                Session expected = Seen().failedAtEnd && got == clean ? clean : Expected(clean, step, Seen().failed);
-                if (expected.frames < 0) {
-                    got.frames = -1;
+            for (const bool misplace : {false, true}) {
+                for (int failAt = 0; failAt < static_cast<int>(stepOfCall.size()); ++failAt) {
+                    std::vector<Step> unused;
+                    const CallTrace plan = misplace ? CallTrace::MisplacingAt(failAt) : CallTrace::FailingAt(failAt);
+                    Session got = Run(path, plan, &unused);
+                    ASSERT_GT(Seen().calls, failAt) << "the same calls as the clean session";
+                    const Step step = stepOfCall[static_cast<size_t>(failAt)];
+                    SCOPED_TRACE(std::string(misplace ? "misplaced " : "failing ") +
+                                 testsupport::CallName(Seen().failed) + " #" + std::to_string(failAt) + " in " +
+                                 steps[step]);
+                    ASSERT_EQ(Seen().didFail, !misplace || Seen().failed == PlatformCall::Seek);
+                    Session expected = !Seen().didFail || (Seen().failedAtEnd && got == clean)
+                                           ? clean
+                                           : Expected(clean, step, Seen().failed);
+                    if (expected.frames < 0) {
+                        got.frames = -1;
+                    }
+                    EXPECT_EQ(got, expected);
+                    EXPECT_EQ(got.first, expected.first) << "no byte from elsewhere";
+                    EXPECT_EQ(got.second, expected.second) << "no byte from elsewhere";
+                    EXPECT_EQ(testsupport::OpenHandleCount(), handles) << "handles left open";
+                    EXPECT_EQ(Run(path, CallTrace{}, &unused), clean) << "and then everything works again";
                 }
-                EXPECT_EQ(got, expected);
-                EXPECT_EQ(got.first, expected.first) << "no byte from elsewhere";
-                EXPECT_EQ(got.second, expected.second) << "no byte from elsewhere";
-                EXPECT_EQ(testsupport::OpenHandleCount(), handles) << "descriptors left open";
-                EXPECT_EQ(Run(path, -1, &unused), clean) << "and then everything works again";
+            }
+        });
+    }
+}
+
+// Reads that deliver less than asked, all through a session (a pipe, a
+// redirected or network file, a filter driver; on POSIX also a signal):
+// every answer and every byte is the same as when each read delivers all
+// it is asked for, and the calls each step must make are seen.
+TEST_F(PlatformCalls, ShortReadsChangeNoAnswer) {
+    struct Plan {
+        int interruptions;
+        size_t largestRead;
+    };
+    const Plan plans[] = {{0, 1}, {0, 7}, {0, 4096}, {3, 0}, {2, 5}};
+    for (const Shape& shape : Shapes()) {
+        SCOPED_TRACE(shape.name);
+        const std::wstring path = WriteShape(shape);
+        Promptly("the sessions through short reads", [&] {
+            std::vector<Step> unused;
+            const Session clean = Run(path, CallTrace{}, &unused);
+            for (const Plan plan : plans) {
+                if (plan.interruptions > 0 && !testsupport::kReadsInterruptible) {
+                    continue;
+                }
+                SCOPED_TRACE(std::to_string(plan.interruptions) + " interruptions, reads of at most " +
+                             std::to_string(plan.largestRead) + " bytes");
+                std::vector<CallTrace> calls;
+                const Session got =
+                    Run(path, CallTrace::ShortReads(plan.interruptions, plan.largestRead), &unused, &calls);
+                EXPECT_EQ(got, clean);
+                EXPECT_EQ(got.first, clean.first) << "byte for byte";
+                EXPECT_EQ(got.second, clean.second) << "byte for byte";
+                EXPECT_EQ(Seen().interruptions, 0) << "every interruption was met";
+                ExpectCallsSeen(got, calls);
             }
         });
     }
@@ -287,10 +341,13 @@ TEST_F(PlatformCalls, DecodeDeliversEveryByteThroughShortReads) {
         int interruptions;
         size_t largestRead;
     };
-    const Plan plans[] = {{0, 1}, {0, 7}, {0, kWindow - 1}, {3, 0}, {2, 5}, {1, 4096}};
+    const Plan plans[] = {{0, 1}, {0, 7}, {0, kWindow - 1}, {0, 4096}, {3, 0}, {2, 5}, {1, 4096}};
     Promptly("the decodes through short reads", [&] {
         ASSERT_TRUE(Api().OpenFile(path.c_str()));
         for (const Plan plan : plans) {
+            if (plan.interruptions > 0 && !testsupport::kReadsInterruptible) {
+                continue;
+            }
             for (const int32_t length : {1, 100, dataSize - 1, dataSize, dataSize + 100}) {
                 SCOPED_TRACE(std::to_string(plan.interruptions) + " interruptions, reads of at most " +
                              std::to_string(plan.largestRead) + " bytes, length " + std::to_string(length));
@@ -307,6 +364,41 @@ TEST_F(PlatformCalls, DecodeDeliversEveryByteThroughShortReads) {
                           plan.interruptions + static_cast<int>((wanted + cut - 1) / cut));
                 EXPECT_EQ(Seen().bytesRead, wanted);
             }
+        }
+        EXPECT_NE(Api().CloseFile(), 0);
+    });
+}
+
+// A read that fails after short reads inside ZOLNDecoder_Decode: the count
+// returned is of the bytes that arrived before it, and they are the file's
+// first bytes, with nothing written past them. (Decode's move is call 0,
+// its reads follow.)
+TEST_F(PlatformCalls, DecodeCountsTheBytesBeforeAFailedRead) {
+    const std::string samples = Samples(2 * 4096 + 100);
+    const auto dataSize = static_cast<int32_t>(samples.size());
+    const std::wstring path = Write("failing.wav", testsupport::Canonical(1, 8000, 8, samples));
+    struct Plan {
+        size_t largestRead;
+        int readsBeforeTheFailure;
+    };
+    const Plan plans[] = {{1, 1}, {7, 2}, {7, 5}, {4096, 1}, {4096, 2}};
+    Promptly("the decodes with a failing read", [&] {
+        ASSERT_TRUE(Api().OpenFile(path.c_str()));
+        for (const Plan plan : plans) {
+            SCOPED_TRACE("reads of at most " + std::to_string(plan.largestRead) + " bytes, the read after " +
+                         std::to_string(plan.readsBeforeTheFailure) + " fails");
+            const size_t arrived = plan.largestRead * static_cast<size_t>(plan.readsBeforeTheFailure);
+            std::string buffer(samples.size() + 16, 'k');
+            CallTrace trace = CallTrace::ShortReads(0, plan.largestRead);
+            trace.failAt = 1 + plan.readsBeforeTheFailure;
+            const ArmedCalls armed(trace);
+            const int32_t got = Api().Decode(buffer.data(), dataSize);
+            ASSERT_TRUE(Seen().didFail);
+            EXPECT_EQ(Seen().failed, PlatformCall::Read);
+            ASSERT_EQ(got, static_cast<int32_t>(arrived));
+            EXPECT_EQ(buffer.substr(0, arrived), samples.substr(0, arrived)) << "byte for byte";
+            EXPECT_EQ(buffer.substr(arrived), std::string(buffer.size() - arrived, 'k')) << "nothing past them";
+            EXPECT_EQ(Seen().Count(PlatformCall::Read), plan.readsBeforeTheFailure + 1) << "none after the failure";
         }
         EXPECT_NE(Api().CloseFile(), 0);
     });

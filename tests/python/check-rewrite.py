@@ -1,15 +1,17 @@
 # SPDX-License-Identifier: MIT
-"""README's sox command, as printed, on the files it is there for.
+"""README's rewrite commands, as printed, on the files they are there for.
 
 sox writes two kinds of files that the module refuses: IEEE float (format
 tag 3) and WAVE_FORMAT_EXTENSIBLE (tag 0xFFFE, which sox writes for more
 than 16 bits or more than two channels). For each, this writes such a file
-as float.wav with sox, checks that the module refuses it, runs README's
-command (rewrite-as-pcm.sh) in that folder, and checks that the module
+with sox (as float.wav for README's sox command, rewrite-as-pcm.sh, and,
+for the extensible ones, whose samples are integers, as extensible.wav for
+its wavinfo command, rewrite-with-wavinfo.sh), checks that the module
+refuses it, runs the command in that folder, and checks that the module
 opens the pcm.wav it writes, with the rate, channels and frames of the
 original.
 
-    python3 check-rewrite.py EXTRACT LIBRARY SOX DOCUMENT...
+    python3 check-rewrite.py EXTRACT LIBRARY WAVINFO SOX DOCUMENT...
 """
 import ctypes
 import os
@@ -18,14 +20,17 @@ import subprocess
 import sys
 import tempfile
 
-extract, library, sox = sys.argv[1:4]
-DOCUMENTS = sys.argv[4:]  # README.md and docs/*.md, where the command is
+extract, library, wavinfo, sox = sys.argv[1:5]
+DOCUMENTS = sys.argv[5:]  # README.md and docs/*.md, where the commands are
 WATCHDOG = 120  # seconds: a hung sox fails the test instead of stalling it
-# sox's arguments for each kind of file the module refuses, and what it then holds.
+# sox's arguments for each kind of file the module refuses, what it then
+# holds, and README's commands that rewrite it, with the name each reads.
+SOX_COMMAND = ("rewrite-as-pcm.sh", "float.wav")
+WAVINFO_COMMAND = ("rewrite-with-wavinfo.sh", "extensible.wav")
 KINDS = [
-    ("float, 32-bit stereo", ["-e", "floating-point", "-b", "32", "-c", "2", "-r", "44100"], 2, 44100),
-    ("extensible, 24-bit 6 channels", ["-b", "24", "-c", "6", "-r", "48000"], 6, 48000),
-    ("extensible, 16-bit 4 channels", ["-b", "16", "-c", "4", "-r", "22050"], 4, 22050),
+    ("float, 32-bit stereo", ["-e", "floating-point", "-b", "32", "-c", "2", "-r", "44100"], 2, 44100, [SOX_COMMAND]),
+    ("extensible, 24-bit 6 channels", ["-b", "24", "-c", "6", "-r", "48000"], 6, 48000, [SOX_COMMAND, WAVINFO_COMMAND]),
+    ("extensible, 16-bit 4 channels", ["-b", "16", "-c", "4", "-r", "22050"], 4, 22050, [SOX_COMMAND, WAVINFO_COMMAND]),
 ]
 SECONDS = 0.25
 
@@ -48,31 +53,34 @@ def run(command, **options):
 failures = []
 top = tempfile.mkdtemp(prefix="wavdecoder-rewrite-")
 try:
-    if run([sys.executable, extract, "write", top] + DOCUMENTS + ["--", "rewrite-as-pcm.sh"]).returncode != 0:
-        sys.exit("README's sox command could not be written out")
-    environment = dict(os.environ, PATH=os.path.dirname(sox) + os.pathsep + os.environ.get("PATH", ""))
-    for kind, options, channels, rate in KINDS:
-        original, rewritten = os.path.join(top, "float.wav"), os.path.join(top, "pcm.wav")
-        for path in (original, rewritten):
-            if os.path.exists(path):
-                os.remove(path)
-        if run([sox, "-n"] + options + [original, "synth", str(SECONDS), "sine", "440"]).returncode != 0:
-            sys.exit(f"sox cannot write the {kind} file")
-        if wav.ZOLNDecoder_TestFile(original):
-            failures.append(f"{kind}: the module accepts sox's file, which this check needs refused")
-            continue
-        if run(["sh", "-e", "rewrite-as-pcm.sh"], cwd=top, env=environment).returncode != 0:
-            failures.append(f"{kind}: README's sox command fails")
-            continue
-        if not wav.ZOLNDecoder_OpenFile(rewritten):
-            failures.append(f"{kind}: the module does not open what README's sox command writes")
-            continue
-        got = (wav.ZOLNDecoder_GetChannel(), wav.ZOLNDecoder_GetFrequency(), wav.ZOLNDecoder_GetSampleLength())
-        wav.ZOLNDecoder_CloseFile()
-        want = (channels, rate, int(rate * SECONDS))
-        print(f"{kind}: rewritten, opens with (channels, rate, frames) {got}")
-        if got != want:
-            failures.append(f"{kind}: the rewritten file opens with {got}, wanted {want}")
+    scripts = [SOX_COMMAND[0], WAVINFO_COMMAND[0]]
+    if run([sys.executable, extract, "write", top] + DOCUMENTS + ["--"] + scripts).returncode != 0:
+        sys.exit("README's rewrite commands could not be written out")
+    folders = [os.path.dirname(os.path.abspath(wavinfo)), os.path.dirname(sox), os.environ.get("PATH", "")]
+    environment = dict(os.environ, PATH=os.pathsep.join(folders))
+    for kind, options, channels, rate, commands in KINDS:
+        for script, name in commands:
+            original, rewritten = os.path.join(top, name), os.path.join(top, "pcm.wav")
+            for path in (original, rewritten):
+                if os.path.exists(path):
+                    os.remove(path)
+            if run([sox, "-n"] + options + [original, "synth", str(SECONDS), "sine", "440"]).returncode != 0:
+                sys.exit(f"sox cannot write the {kind} file")
+            if wav.ZOLNDecoder_TestFile(original):
+                failures.append(f"{kind}: the module accepts sox's file, which this check needs refused")
+                continue
+            if run(["sh", "-e", script], cwd=top, env=environment).returncode != 0:
+                failures.append(f"{kind}: README's {script} fails")
+                continue
+            if not wav.ZOLNDecoder_OpenFile(rewritten):
+                failures.append(f"{kind}: the module does not open what README's {script} writes")
+                continue
+            got = (wav.ZOLNDecoder_GetChannel(), wav.ZOLNDecoder_GetFrequency(), wav.ZOLNDecoder_GetSampleLength())
+            wav.ZOLNDecoder_CloseFile()
+            want = (channels, rate, int(rate * SECONDS))
+            print(f"{kind}: rewritten by {script}, opens with (channels, rate, frames) {got}")
+            if got != want:
+                failures.append(f"{kind}: what {script} writes opens with {got}, wanted {want}")
 finally:
     shutil.rmtree(top)
 if failures:

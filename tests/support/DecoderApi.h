@@ -32,6 +32,8 @@ public:
 
     const DecoderApi& Api() const { return api_; }
     bool Bound() const { return bound_; }
+    // The loaded image, as the platform's loader gives it.
+    void* Module() const { return module_; }
 
 private:
     void* module_ = nullptr;

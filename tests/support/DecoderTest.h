@@ -81,6 +81,7 @@ protected:
     }
 
     const DecoderApi& Api() const { return decoder_->Api(); }
+    void* Module() const { return decoder_->Module(); }
     std::string PathOf(const std::string& name) const { return Join(dir_, name); }
 
     // Writes the file and returns its path as the module takes it.

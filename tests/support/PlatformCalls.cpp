@@ -14,14 +14,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <atomic>
-
 namespace testsupport {
 namespace {
-
-thread_local bool armed = false;
-thread_local CallTrace trace;
-std::atomic<int64_t> callsMade{0};
 
 // The C library's own functions, looked up once when the program loads: a
 // lookup later could allocate inside a case that counts allocations.
@@ -45,44 +39,54 @@ const RealCalls& Real() {
 [[maybe_unused]] const RealCalls& resolvedAtLoad = Real();
 
 // Counts the call; true when it is the one to fail (errno is then set).
-bool Fails(PlatformCall call, int fd = -1) {
-    ++callsMade;
-    if (!armed) {
+bool Fails(PlatformCall call, int fd = -1, bool usualArguments = true) {
+    CallTrace* trace = CountCall();
+    if (trace == nullptr || !trace->Take(call, usualArguments)) {
         return false;
     }
-    ++trace.count[static_cast<int>(call)];
-    if (trace.calls++ != trace.failAt) {
-        return false;
-    }
-    trace.didFail = true;
-    trace.failed = call;
     struct stat file {};
-    trace.failedAtEnd =
+    trace->failedAtEnd =
         call == PlatformCall::Read && Real().fstat(fd, &file) == 0 && Real().lseek(fd, 0, SEEK_CUR) >= file.st_size;
     errno = call == PlatformCall::Open ? EACCES : call == PlatformCall::Seek ? EINVAL : EIO;
     return true;
 }
 
+// The module opens for reading only and never creates a file.
 int Open(const char* path, int flags, mode_t mode) {
-    return Fails(PlatformCall::Open) ? -1 : Real().open64(path, flags, mode);
+    const bool usual = (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TMPFILE)) == 0;
+    return Fails(PlatformCall::Open, -1, usual) ? -1 : Real().open64(path, flags, mode);
 }
 
 ssize_t Read(int fd, void* buffer, size_t count) {
     if (Fails(PlatformCall::Read, fd)) {
         return -1;
     }
-    if (!armed) {
+    CallTrace* trace = ArmedTrace();
+    if (trace == nullptr) {
         return Real().read(fd, buffer, count);
     }
-    if (trace.interruptions > 0) {
-        --trace.interruptions;
+    if (trace->interruptions > 0) {
+        --trace->interruptions;
         errno = EINTR;
         return -1;
     }
-    const size_t asked = trace.largestRead != 0 && count > trace.largestRead ? trace.largestRead : count;
+    const size_t asked = trace->largestRead != 0 && count > trace->largestRead ? trace->largestRead : count;
     const ssize_t got = Real().read(fd, buffer, asked);
-    trace.bytesRead += got > 0 ? static_cast<uint64_t>(got) : 0;
+    trace->bytesRead += got > 0 ? static_cast<uint64_t>(got) : 0;
     return got;
+}
+
+// A move that the plan picks fails, or lands one byte further on.
+template <typename Offset, typename Move>
+Offset Seek(Move move, int fd, Offset offset, int whence) {
+    if (!Fails(PlatformCall::Seek)) {
+        return move(fd, offset, whence);
+    }
+    if (!ArmedTrace()->misplace) {
+        return -1;
+    }
+    const Offset landed = move(fd, offset, whence);
+    return landed < 0 ? landed : move(fd, 1, SEEK_CUR);
 }
 
 // open's mode argument is there only when the file may be created.
@@ -92,21 +96,7 @@ mode_t ModeOf(int flags, va_list arguments) {
 
 }  // namespace
 
-ArmedCalls::ArmedCalls(const CallTrace& plan) {
-    trace = plan;
-    armed = true;
-}
-
-ArmedCalls::~ArmedCalls() { armed = false; }
-
-const CallTrace& ArmedCalls::Seen() { return trace; }
-
-int64_t PlatformCallsMade() { return callsMade; }
-
-const char* CallName(PlatformCall call) {
-    static const char* const names[kPlatformCallKinds] = {"open", "read", "lseek", "close", "fstat"};
-    return names[static_cast<int>(call)];
-}
+bool BindStandIns(void* /*module*/) { return true; }
 
 }  // namespace testsupport
 
@@ -146,10 +136,10 @@ ssize_t __read_chk(int fd, void* buffer, size_t count, size_t bufferSize) {
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-    return testsupport::Fails(PlatformCall::Seek) ? -1 : testsupport::Real().lseek(fd, offset, whence);
+    return testsupport::Seek(testsupport::Real().lseek, fd, offset, whence);
 }
 off64_t lseek64(int fd, off64_t offset, int whence) {
-    return testsupport::Fails(PlatformCall::Seek) ? -1 : testsupport::Real().lseek64(fd, offset, whence);
+    return testsupport::Seek(testsupport::Real().lseek64, fd, offset, whence);
 }
 
 // A failed close still releases the descriptor, as Linux's does.

@@ -30,8 +30,7 @@ bool FileExists(const std::string& path);
 void CloneFile(const std::string& from, const std::string& to);
 
 // Open files the process holds now: on POSIX descriptors of any kind (the
-// test machinery holds none); on Windows the files written by WriteFile
-// that a handle still holds (each is opened without sharing to find out).
+// test machinery holds none); on Windows its handles whose type is File.
 int OpenHandleCount();
 
 // Heap allocations the calling thread has made so far (malloc and its

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
+#include <winternl.h>
 
-#include <set>
 #include <stdexcept>
 
 #include "TestPlatform.h"
@@ -21,12 +21,6 @@ std::string Narrow(const std::wstring& wide) {
     WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(static_cast<size_t>(size) - 1);
     return out;
-}
-
-// Every file the suites have written and not yet removed.
-std::set<std::wstring>& WrittenFiles() {
-    static std::set<std::wstring> files;
-    return files;
 }
 
 // Removes the folder `dir` and everything under it, folders included. A
@@ -71,13 +65,7 @@ std::string MakeTempDir() {
     }
 }
 
-void RemoveTree(const std::string& dir) {
-    const std::wstring wideDir = Wide(dir);
-    std::set<std::wstring>& written = WrittenFiles();
-    // The paths under the folder: from "dir\" up to "dir]", the next character.
-    written.erase(written.lower_bound(wideDir + L"\\"), written.lower_bound(wideDir + L"]"));
-    RemoveFolder(wideDir);
-}
+void RemoveTree(const std::string& dir) { RemoveFolder(Wide(dir)); }
 
 std::string Join(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
 
@@ -102,7 +90,6 @@ void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64
     ok = ok && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
     CloseHandle(file);
     Check(ok, "write " + path);
-    WrittenFiles().insert(Wide(path));
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -112,19 +99,35 @@ void CloneFile(const std::string& from, const std::string& to) {
 }
 
 int OpenHandleCount() {
-    // The module can only hold files, and only those a case wrote: a file
-    // that still has a handle open on it cannot be opened without sharing.
-    // (The kernel's count of a process's handles would see handles of any
-    // kind, but Wine's GetProcessHandleCount reports 0 whatever is open.)
+    // The process's file handles, each handle value asked for its type in
+    // turn (NtQueryObject): GetProcessHandleCount would count every handle,
+    // but Wine's answers 0 whatever is open. Only files are counted, for
+    // they are all the module can open; the threads, events and semaphores
+    // that the watchdog and the C++ runtime make as they go are not. (The
+    // system's table of handles, NtQuerySystemInformation, would list them
+    // too, but asking Wine's server for it while the suites' programs come
+    // and go ended the server mid-run, and every program of the prefix with
+    // it.) Handle values are multiples of 4, given out from the lowest one
+    // free, so those of a test program lie far below the bound probed; one
+    // near it fails the count rather than leave handles above it unseen.
+    using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    Check(query != nullptr, "NtQueryObject");
+    constexpr ULONG kObjectTypeInformation = 2;
+    constexpr uintptr_t kValuesProbed = 1024;
+    const std::wstring file = L"File";
     int held = 0;
-    for (const std::wstring& path : WrittenFiles()) {
-        const HANDLE file =
-            CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-        } else {
-            held += GetLastError() == ERROR_SHARING_VIOLATION;
+    for (uintptr_t value = 4; value < kValuesProbed; value += 4) {
+        // OBJECT_TYPE_INFORMATION, which starts with the type's name.
+        alignas(8) unsigned char type[512];
+        ULONG size = 0;
+        if (query(reinterpret_cast<HANDLE>(value), kObjectTypeInformation, type, sizeof type, &size) != 0) {
+            continue;
         }
+        Check(value < kValuesProbed - kValuesProbed / 4, "a handle near the bound probed: " + std::to_string(value));
+        const auto* name = reinterpret_cast<const UNICODE_STRING*>(type);
+        held += std::wstring(name->Buffer, name->Length / sizeof(wchar_t)) == file;
     }
     return held;
 }

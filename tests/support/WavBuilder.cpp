@@ -80,11 +80,14 @@ std::string Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, s
     return body;
 }
 
-std::string FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits) {
-    static const char kPcmSubFormat[16] = {0x01,   0x00, 0x00, 0x00,   0x00, 0x00, 0x10,   0x00,
-                                           '\x80', 0x00, 0x00, '\xAA', 0x00, 0x38, '\x9B', 0x71};
-    return Fmt(0xFFFE, channels, rate, bits, 16) + U16(22) + U16(bits) + U32(0) +
-           std::string(kPcmSubFormat, sizeof kPcmSubFormat);
+std::string FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t validBits, uint32_t channelMask,
+                          uint16_t subFormat) {
+    // {0000XXXX-0000-0010-8000-00AA00389B71}, XXXX the tag: after the tag's
+    // two bytes, these fourteen.
+    static const char kSubFormatTail[14] = {0x00, 0x00, 0x00,   0x00, 0x10, 0x00,   '\x80',
+                                            0x00, 0x00, '\xAA', 0x00, 0x38, '\x9B', 0x71};
+    return Fmt(0xFFFE, channels, rate, bits, 16) + U16(22) + U16(validBits != 0 ? validBits : bits) + U32(channelMask) +
+           U16(subFormat) + std::string(kSubFormatTail, sizeof kSubFormatTail);
 }
 
 std::string Samples(size_t count) {

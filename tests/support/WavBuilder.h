@@ -58,8 +58,11 @@ std::string U32(uint32_t value);
 // extension size of 0 and zeros up to `size`, or cut down to it.
 std::string Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t size = 16);
 
-// A 40-byte WAVE_FORMAT_EXTENSIBLE body whose sub-format is PCM.
-std::string FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits);
+// A 40-byte WAVE_FORMAT_EXTENSIBLE body whose sub-format is PCM, or the
+// registered sub-format of another tag (3, float); its valid bits are
+// `bits` unless given, its speaker mask 0 unless given.
+std::string FmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t validBits = 0,
+                          uint32_t channelMask = 0, uint16_t subFormat = 1);
 
 // `count` sample bytes of a pattern no header contains (0xA0, 0xA1, ...).
 std::string Samples(size_t count);
