@@ -32,7 +32,7 @@ bool EncodeUtf8(const wchar_t* path, char* out, size_t capacity) {
     }
     size_t used = 0;
     for (; *path != L'\0'; ++path) {
-        // Past U+10FFFF is refused, wchar_t unsigned (AArch64) or signed (a negative one converts there).
+        // Past U+10FFFF is refused, wchar_t unsigned (ARM's Linux ABIs) or signed (a negative one converts there).
         // (clang-tidy takes wchar_t for a char here; it is a whole code point.)
         const auto code = static_cast<uint32_t>(*path);  // NOLINT(bugprone-signed-char-misuse,cert-str34-c)
         uint8_t bytes[4];
