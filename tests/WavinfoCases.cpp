@@ -510,6 +510,12 @@ std::vector<Rewritable> RewritableFiles() {
                                 .Chunk("data", Samples(7)),
          8000, 8, 1, Samples(7),
          kWasExtensible + "  kept         \"LIST\" at offset 12, 17 bytes\n"},
+        // A writer that pads with a byte other than 0: the pad byte is
+        // passed over where the next header starts one byte after it.
+        {"OddListPaddedWithFF", WavBuilder().Chunk("LIST", kOddList).Raw(std::string(1, '\xFF'))
+                                    .Chunk("fmt ", FmtExtensible(1, 8000, 8)).Chunk("data", Samples(7)),
+         8000, 8, 1, Samples(7),
+         kWasExtensible + "  kept         \"LIST\" at offset 12, 17 bytes\n"},
         {"DataBeforeFormat", WavBuilder().Chunk("data", kSamples600).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
          44100, 16, 2, kSamples600, ""},
         // The first "fmt " is the one: the second is dropped.
