@@ -37,10 +37,6 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(built ${WORK}/src/build/${ARCH}/WavDecoder/Release/WavDecoder.dll)
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${IMAGE} ${built} RESULT_VARIABLE differ)
-if(differ)
-    message(FATAL_ERROR "${built}, from docs/windows.md's commands, differs from ${IMAGE}")
-endif()
-file(SHA256 ${IMAGE} digest)
-message(STATUS "docs/windows.md's commands for ${ARCH} make the tested DLL, SHA-256 ${digest}")
+expect_same_bytes(${IMAGE} ${built} "${built}, from docs/windows.md's commands, differs from ${IMAGE}"
+                  "docs/windows.md's commands for ${ARCH} make the tested DLL")
 file(REMOVE_RECURSE ${WORK})

@@ -166,10 +166,7 @@ elseif(STEP STREQUAL "vendored")
         # The DLL beside host.exe keeps the tested DLL's every promise: it
         # is the same file.
         run_checked(output ${PYTHON} ${SOURCE_DIR}/cmake/pe-image.py check ${build}/WavDecoder.dll ${ARCH} ${VERSION})
-        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${IMAGE} ${build}/WavDecoder.dll RESULT_VARIABLE differ)
-        if(differ)
-            message(FATAL_ERROR "${build}/WavDecoder.dll differs from the tested ${IMAGE}")
-        endif()
+        expect_same_bytes(${IMAGE} ${build}/WavDecoder.dll "${build}/WavDecoder.dll differs from the tested ${IMAGE}")
     endif()
 
     # (option, what the install holds then: host alone, or WavDecoder's too)

@@ -64,7 +64,8 @@ endforeach()
 # unpack_package(<var> <archive> <dir>): unpacks the zip, tar.gz or .deb into
 # <dir> (a .deb's data.tar inside it) and sets <var> to the sorted paths of
 # every file and link in it, relative to the package's top folder (a zip's
-# or tar.gz's WavDecoder-<version>-<system>/; a .deb's root).
+# or tar.gz's WavDecoder-<version>-<system>/; a .deb's root), and <var>_TOP
+# to that folder.
 function(unpack_package var archive dir)
     file(REMOVE_RECURSE ${dir})
     if(archive MATCHES "[.]deb$")
@@ -82,6 +83,21 @@ function(unpack_package var archive dir)
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${top} ${top}/*)
     list(SORT found)
     set(${var} ${found} PARENT_SCOPE)
+    set(${var}_TOP ${top} PARENT_SCOPE)
+endfunction()
+
+# expect_same_bytes(<file> <other> <failure> [<success>]): stops with
+# <failure> where the two files differ; else says <success>, if given, with
+# the SHA-256 of their bytes.
+function(expect_same_bytes file other failure)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${file} ${other} RESULT_VARIABLE differ)
+    if(differ)
+        message(FATAL_ERROR "${failure}")
+    endif()
+    if(ARGC GREATER 3)
+        file(SHA256 ${file} digest)
+        message(STATUS "${ARGV3}, SHA-256 ${digest}")
+    endif()
 endfunction()
 
 # readme_package_list(<var> <readme> <name> [<placeholder> <value>]...):
