@@ -6,7 +6,7 @@
 // BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved).
 #include "KernelApi.h"
 
-extern "C" int WAVDECODER_WINAPI DllMain(void* instance, uint32_t reason, void* reserved) {
+extern "C" BOOL WAVDECODER_WINAPI DllMain(HINSTANCE instance, DWORD reason, void* reserved) {
     (void)instance;
     (void)reason;
     (void)reserved;

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The file layer on Windows: the four kernel calls. SetFilePointer gets no
 // high part, so every distance is a signed 32-bit value and every position
-// it reports fits in 32 bits. Nothing here needs the C runtime or an SDK
-// header (KernelApi.h declares what is used).
+// it reports fits in 32 bits. Nothing here needs the C runtime, nor an SDK
+// (KernelApi.h gives the SDK's declarations, or its own where there is none).
 #include "FileLayer.h"
 #include "KernelApi.h"
 
 namespace wavdecoder {
 namespace {
 
-void* Win32Handle(FileHandle file) { return reinterpret_cast<void*>(file); }
+HANDLE Win32Handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
 FileHandle FileOpen(const wchar_t* path) {
     // Other readers may share the file, writers may not: the samples cannot
     // change under a host that has the file open.
-    void* file = CreateFileW(path, kernel::kGenericRead, kernel::kFileShareRead, nullptr, kernel::kOpenExisting,
+    HANDLE file = CreateFileW(path, kernel::kGenericRead, kernel::kFileShareRead, nullptr, kernel::kOpenExisting,
                              kernel::kFileFlagSequentialScan | kernel::kFileAttributeNormal, nullptr);
     return reinterpret_cast<FileHandle>(file);
 }
@@ -35,7 +35,7 @@ uint32_t FileRead(FileHandle file, void* destination, uint32_t capacity, uint32_
     auto* out = static_cast<char*>(destination);
     uint32_t delivered = 0;
     while (delivered < needed) {
-        uint32_t got = 0;
+        DWORD got = 0;
         ReadFile(Win32Handle(file), out + delivered, capacity - delivered, &got, nullptr);
         if (got == 0) {
             break;
@@ -54,15 +54,15 @@ bool FileMoveTo(FileHandle file, uint32_t position) {
     // to a target past 32 bits and reports its low part, where Windows
     // fails) is no success either.
     constexpr uint32_t kLargestDistance = 0x7FFFFFFFu;
-    void* handle = Win32Handle(file);
+    HANDLE handle = Win32Handle(file);
     if (position <= kLargestDistance) {
-        return SetFilePointer(handle, static_cast<int32_t>(position), nullptr, kernel::kFileBegin) == position;
+        return SetFilePointer(handle, static_cast<LONG>(position), nullptr, kernel::kFileBegin) == position;
     }
     const uint32_t rest = position - kLargestDistance;
     return rest <= kLargestDistance &&
-           SetFilePointer(handle, static_cast<int32_t>(kLargestDistance), nullptr, kernel::kFileBegin) ==
+           SetFilePointer(handle, static_cast<LONG>(kLargestDistance), nullptr, kernel::kFileBegin) ==
                kLargestDistance &&
-           SetFilePointer(handle, static_cast<int32_t>(rest), nullptr, kernel::kFileCurrent) == position;
+           SetFilePointer(handle, static_cast<LONG>(rest), nullptr, kernel::kFileCurrent) == position;
 }
 
 bool FileClose(FileHandle file) { return CloseHandle(Win32Handle(file)) != 0; }

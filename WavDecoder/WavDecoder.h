@@ -180,10 +180,36 @@
 #define ZOLNDECODER_CALL
 #endif
 
-/* On Windows the export table comes from WavDecoder.def; on other platforms
- * the library is built with hidden visibility and exports only these. */
-#if !defined(_WIN32) && defined(WAVDECODER_BUILDING)
+/*
+ * Linking on Windows. A host that links the import library WavDecoder.lib
+ * needs no macro: the declarations below are __declspec(dllimport), so
+ * each call goes through the import table's pointer to the function
+ * (__imp_ZOLNDecoder_...) instead of through a jump the linker adds, and
+ * the address of an entry point is the DLL's own.
+ *
+ * Define WAVDECODER_NO_DLLIMPORT (before this header, or with
+ * -DWAVDECODER_NO_DLLIMPORT, /D WAVDECODER_NO_DLLIMPORT for every unit) in
+ * a program that does not link WavDecoder.lib:
+ *
+ *   - one that compiles the module's sources in with its own, which needs
+ *     it: a function it defines cannot be dllimport;
+ *   - one that loads the DLL at run time (LoadLibraryW, then
+ *     GetProcAddress for each name), which calls none of these
+ *     declarations, only the pointers it binds, and so builds either way.
+ *
+ * The library's own build defines WAVDECODER_BUILDING: on Windows its
+ * exports are the names WavDecoder.def lists; elsewhere it is built with
+ * hidden visibility and exports these eight alone. Off Windows the macro
+ * changes nothing.
+ */
+#if defined(WAVDECODER_BUILDING)
+#if defined(_WIN32)
+#define ZOLNDECODER_API
+#else
 #define ZOLNDECODER_API __attribute__((visibility("default")))
+#endif
+#elif defined(_WIN32) && !defined(WAVDECODER_NO_DLLIMPORT)
+#define ZOLNDECODER_API __declspec(dllimport)
 #else
 #define ZOLNDECODER_API
 #endif

@@ -11,10 +11,10 @@
 # and against the Windows zip as a host developer unpacks it (in <dir>/zip):
 #   cmake -DSTEP=unpack   -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -P consumer-test.cmake
 #   cmake -DSTEP=link-gnu -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DCC=<mingw-w64 gcc>
-#         -DEMULATOR=<wine> -P consumer-test.cmake
+#         -DNM=<nm> -DEMULATOR=<wine> -P consumer-test.cmake
 #   cmake -DSTEP=link-msvc -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DMACHINE=x86|x64|arm64
-#         -DTARGET=<clang's target> -DDLLTOOL_MACHINE=<dlltool's machine>
-#         -DCLANG_CL=<clang-cl> -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> [-DEMULATOR=<wine>] -P consumer-test.cmake
+#         -DTARGET=<clang's target> -DDLLTOOL_MACHINE=<dlltool's machine> -DCLANG_CL=<clang-cl>
+#         -DLLD_LINK=<lld-link> -DDLLTOOL=<llvm-dlltool> -DNM=<nm> [-DEMULATOR=<wine>] -P consumer-test.cmake
 #         (a host with no C runtime, linked by lld-link at its defaults, /SAFESEH on x86;
 #         run under the emulator when one is named)
 # and as a project that builds WavDecoder as its own part, the way
@@ -40,6 +40,32 @@ function(expect_report)
     message(STATUS "${output}")
 endfunction()
 
+# expect_imports(<object> <nm>): a Windows host's object file, compiled
+# against WavDecoder.h as a host that links WavDecoder.lib compiles it,
+# calls the entry points through the import table's pointers: it refers
+# to __imp_ZOLNDecoder_... (__imp__ZOLNDecoder_... on x86), and to no entry
+# point by its bare name, which a call through a linker-made jump would.
+function(expect_imports object nm)
+    run_checked(symbols ${nm} ${object})
+    string(REGEX MATCHALL "[^ \n]*ZOLNDecoder_[A-Za-z]+" referred "${symbols}")
+    set(imported ${referred})
+    list(FILTER imported INCLUDE REGEX "^__imp__?ZOLNDecoder_")
+    set(bare ${referred})
+    list(FILTER bare EXCLUDE REGEX "^__imp_")
+    if(NOT imported OR bare)
+        message(FATAL_ERROR "${object} refers to [${bare}] by bare name and imports [${imported}]: "
+                            "wanted the entry points through __imp_ pointers alone. ${nm} lists:\n${symbols}")
+    endif()
+    message(STATUS "${object} imports ${imported}")
+endfunction()
+
+# The nm of a nested build, from its cache.
+function(build_nm var build)
+    file(STRINGS ${build}/CMakeCache.txt nm REGEX "^CMAKE_NM:")
+    string(REGEX REPLACE "^[^=]*=" "" nm "${nm}")
+    set(${var} ${nm} PARENT_SCOPE)
+endfunction()
+
 if(STEP STREQUAL "install")
     file(REMOVE_RECURSE ${WORK})
     run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
@@ -54,6 +80,10 @@ elseif(STEP STREQUAL "cmake")
     run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} ${toolchain_arg} ${where})
     run_checked(output ${CMAKE_COMMAND} --build ${build})
     find_program(program NAMES consumer consumer.exe PATHS ${build} NO_DEFAULT_PATH REQUIRED)
+    if(program MATCHES "[.]exe$")
+        build_nm(nm ${build})
+        expect_imports(${build}/CMakeFiles/consumer.dir/consumer.c.obj ${nm})
+    endif()
     run_checked(output ${EMULATOR} ${program} ${EXAMPLE})
     expect_report()
 elseif(STEP STREQUAL "pkg-config")
@@ -97,8 +127,10 @@ elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
     if(STEP STREQUAL "link-gnu")
         # mingw-w64's gcc and GNU ld, with the program's C runtime linked in.
         set(program ${build}/consumer.exe)
-        run_checked(output ${CC} -std=c99 -Wall -Wextra -Werror -I${zip}/include
-                    ${SOURCE_DIR}/tests/consumer/consumer.c ${zip}/lib/WavDecoder.lib -static -o ${program})
+        run_checked(output ${CC} -std=c99 -Wall -Wextra -Werror -I${zip}/include -c
+                    ${SOURCE_DIR}/tests/consumer/consumer.c -o ${build}/consumer.o)
+        expect_imports(${build}/consumer.o ${NM})
+        run_checked(output ${CC} ${build}/consumer.o ${zip}/lib/WavDecoder.lib -static -o ${program})
     else()
         # clang-cl and lld-link: no C runtime here, so the host calls
         # KERNEL32 alone, through an import library of the functions it
@@ -115,6 +147,7 @@ elseif(STEP STREQUAL "link-gnu" OR STEP STREQUAL "link-msvc")
         # "--" before the source: clang-cl reads a leading "/" as an option.
         run_checked(output ${CLANG_CL} --target=${TARGET} /nologo /W4 /WX /O1 /GS- /Zl /clang:-ffreestanding
                     /c -I${zip}/include /Fo${build}/bare-host.obj -- ${SOURCE_DIR}/tests/consumer/bare-host.c)
+        expect_imports(${build}/bare-host.obj ${NM})
         run_checked(output ${LLD_LINK} /nologo /MACHINE:${MACHINE} ${seh} /SUBSYSTEM:CONSOLE /ENTRY:HostMain
                     /NODEFAULTLIB ${build}/bare-host.obj ${zip}/lib/WavDecoder.lib ${build}/kernel32.lib
                     /OUT:${program})
@@ -160,6 +193,10 @@ elseif(STEP STREQUAL "vendored")
         message(FATAL_ERROR "the project's configure looked for WavDecoder's test tools: ${looked_for}")
     endif()
     find_program(program NAMES host host.exe PATHS ${build} NO_DEFAULT_PATH REQUIRED)
+    if(program MATCHES "[.]exe$")
+        build_nm(nm ${build})
+        expect_imports(${build}/CMakeFiles/host.dir/host.c.obj ${nm})
+    endif()
     run_checked(output ${EMULATOR} ${program} ${EXAMPLE})
     expect_report()
     if(IMAGE)

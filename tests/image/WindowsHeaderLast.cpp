@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+// The module's kernel declarations first (those of a build with no SDK,
+// then those a build takes), <windows.h> after them: the other order of
+// WindowsHeaderFirst.cpp.
+#include "KernelDeclarations.h"
+#include "KernelApi.h"
+
+#if defined(__has_include)
+#if __has_include(<windows.h>)
+#include <windows.h>
+#endif
+#endif
