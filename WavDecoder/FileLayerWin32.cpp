@@ -17,7 +17,7 @@ FileHandle FileOpen(const wchar_t* path) {
     // Other readers may share the file, writers may not: the samples cannot
     // change under a host that has the file open.
     HANDLE file = CreateFileW(path, kernel::kGenericRead, kernel::kFileShareRead, nullptr, kernel::kOpenExisting,
-                             kernel::kFileFlagSequentialScan | kernel::kFileAttributeNormal, nullptr);
+                              kernel::kFileFlagSequentialScan | kernel::kFileAttributeNormal, nullptr);
     return reinterpret_cast<FileHandle>(file);
 }
 
