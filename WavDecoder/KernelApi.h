@@ -9,8 +9,6 @@
 #ifndef WAVDECODER_KERNELAPI_H
 #define WAVDECODER_KERNELAPI_H
 
-#include <stdint.h>
-
 #if defined(__has_include)
 #if __has_include(<windows.h>)
 #define WAVDECODER_HAVE_WINDOWS_H 1
