@@ -327,6 +327,7 @@ static const char* KnownFileId(const unsigned char* bytes) {
         {"OggS", 4, "an Ogg file"},
         {"fLaC", 4, "a FLAC file"},
         {"RF64", 4, "an RF64 file, WAVE with 64-bit sizes"},
+        {"BW64", 4, "a BW64 file, WAVE with 64-bit sizes"},
         {"RIFX", 4, "a big-endian RIFF file"},
         {"riff", 4, "a Sony Wave64 file or a lower-case id"},
         {"FORM", 4, "an AIFF or other IFF file"},

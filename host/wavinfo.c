@@ -740,9 +740,18 @@ static void PutFixOutput(FILE* stream, int json, const ArgChar* file) {
  * whose 24-bit mantissa that holds at full scale, 32 for 64-bit ones. */
 static unsigned FloatTarget(const RewritePlan* plan) { return plan->bits == 64 ? 32 : 24; }
 
+/* Whether there is a command that fixes the file: wavinfo --rewrite for
+ * integer samples, else sox where sox reads the file. */
+static int HasFix(const RewritePlan* plan) {
+    return plan->kind == REWRITE_INTEGER || (plan->kind != REWRITE_NONE && plan->soxReads);
+}
+
 /* The command that fixes the file, on `stream`; 0 (and nothing written)
  * where there is none. */
 static int PutFix(FILE* stream, int json, const ArgChar* file, const RewritePlan* plan) {
+    if (!HasFix(plan)) {
+        return 0;
+    }
     switch (plan->kind) {
         case REWRITE_NONE:
             return 0;
@@ -783,8 +792,8 @@ static const char* FixLoss(const RewritePlan* plan) {
             return "none where sox decodes the encoding (IMA and MS ADPCM, GSM 6.10, A-law, mu-law: 16 bits hold "
                    "every sample they decode to); sox refuses others";
         case REWRITE_OTHER_FILE:
-            return "none for integer samples where sox reads the kind of file (FLAC, AIFF, big-endian RIFF; Ogg "
-                   "Vorbis and MP3 are lossy already)";
+            return "none for integer samples where sox reads the kind of file (FLAC, AIFF; Ogg Vorbis and MP3 are "
+                   "lossy already)";
         default:
             return NULL;
     }
@@ -850,7 +859,7 @@ static void PrintJsonString(const char* text) {
 
 /* "fix" (and "fix_loss") where the file has a fix. */
 static void PrintJsonFix(const ArgChar* arg, const RewritePlan* fix) {
-    if (fix->kind == REWRITE_NONE) {
+    if (!HasFix(fix)) {
         return;
     }
     printf(", \"fix\": \"");
@@ -1011,25 +1020,43 @@ static void PrintRewriteNotes(const RewritePlan* plan) {
         printf("  note         the speaker mask 0x%08lx is not kept: a file with format tag 1 has none\n",
                (unsigned long)plan->channelMask);
     }
-    for (int i = 0; i < plan->chunkCount; ++i) {
-        const RewriteChunk* chunk = &plan->chunks[i];
-        if (chunk->role == ROLE_KEPT || chunk->role == ROLE_DROPPED) {
-            char id[20];
-            WalkIdText(chunk->id, id);
-            printf("  %-13s%s at offset %llu, %lu byte%s\n", chunk->role == ROLE_KEPT ? "kept" : "dropped", id,
-                   (unsigned long long)chunk->offset, (unsigned long)chunk->size, chunk->size == 1 ? "" : "s");
-        }
+    if (plan->form == FORM_RIFX) {
+        printf(plan->bits > 8 ? "  note         the file was RIFX, big-endian: each sample's bytes are now in "
+                                "little-endian order, with the same values\n"
+                              : "  note         the file was RIFX, big-endian: its 8-bit samples are as they were, "
+                                "its headers now little-endian\n");
+    } else if (plan->form == FORM_RF64 || plan->form == FORM_BW64) {
+        printf("  note         the file was %s, its sizes in a \"ds64\" chunk: the rewritten one is RIFF\n",
+               plan->form == FORM_RF64 ? "RF64" : "BW64");
     }
-    if (plan->chunksUnlisted > 0) {
-        printf("  dropped      %d more chunk%s\n", plan->chunksUnlisted, plan->chunksUnlisted == 1 ? "" : "s");
+    for (int i = 0; i < plan->listedCount; ++i) {
+        const RewriteChunk* chunk = &plan->listed[i];
+        char id[20];
+        WalkIdText(chunk->id, id);
+        printf("  %-13s%s at offset %llu, %llu byte%s%s\n", chunk->role == ROLE_KEPT ? "kept" : "dropped", id,
+               (unsigned long long)chunk->offset, (unsigned long long)chunk->size, chunk->size == 1 ? "" : "s",
+               chunk->held < chunk->size ? ", cut short by the end of the file" : "");
+    }
+    uint32_t keptListed = 0;
+    for (int i = 0; i < plan->listedCount; ++i) {
+        keptListed += plan->listed[i].role == ROLE_KEPT;
+    }
+    const uint32_t keptMore = plan->keptCount - keptListed;
+    const uint32_t droppedMore = plan->droppedCount - ((uint32_t)plan->listedCount - keptListed);
+    if (keptMore > 0) {
+        printf("  kept         %lu more chunk%s\n", (unsigned long)keptMore, keptMore == 1 ? "" : "s");
+    }
+    if (droppedMore > 0) {
+        printf("  dropped      %lu more chunk%s\n", (unsigned long)droppedMore, droppedMore == 1 ? "" : "s");
     }
     Warnings warnings;
     warnings.count = 0;
     if (plan->dataHeld < plan->dataSize) {
         Warn(&warnings,
-             "the \"data\" chunk states %lu bytes, but the file holds %llu of them: the rewritten one "
+             "the \"data\" chunk states %llu bytes, but the file holds %llu of them: the rewritten one "
              "states and holds those %llu",
-             (unsigned long)plan->dataSize, (unsigned long long)plan->dataHeld, (unsigned long long)plan->dataHeld);
+             (unsigned long long)plan->dataSize, (unsigned long long)plan->dataHeld,
+             (unsigned long long)plan->dataHeld);
     }
     if (plan->dataHeld > MODULE_LIMIT) {
         LimitWarning(plan->dataHeld, &warnings);
