@@ -304,8 +304,7 @@ static void Classify(RewritePlan* plan) {
     } else if (plan->dataHeld > 0xFFFFFFFFu) {
         char why[sizeof plan->why];
         snprintf(why, sizeof why,
-                 "its %llu sample bytes are more than a RIFF \"data\" chunk states: its size is 32-bit (at most "
-                 "4294967295)",
+                 "its %llu sample bytes do not fit a RIFF file, whose \"data\" chunk states at most 4294967295",
                  (unsigned long long)plan->dataHeld);
         Nothing(plan, why);
     } else {

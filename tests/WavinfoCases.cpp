@@ -957,6 +957,27 @@ TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     EXPECT_EQ(there, late);
 }
 
+// RF64 samples past what a RIFF "data" chunk states (a sparse file of
+// 5 GiB): not rewritten, and the reason, in the report's fix line too.
+TEST_F(Wavinfo, RewriteRefusesRf64PastRiffSizes) {
+    const std::string in = PathOf("long.wav");
+    const uint64_t dataSize = 5ull << 30;
+    const std::string header = Rf64("RF64", Fmt(1, 2, 48000, 16), "").Bytes();
+    std::string stated = header;
+    stated.replace(28, 8, U64(dataSize));  // the "data" size in "ds64"
+    testsupport::WriteFile(in, {{0, stated}}, stated.size() + dataSize);
+    const std::string why =
+        "its 5368709120 sample bytes do not fit a RIFF file, whose \"data\" chunk states at most "
+        "4294967295";
+    const std::set<std::string> before = Listing(PathOf(""));
+    int status = -1;
+    EXPECT_EQ(Run({"--rewrite", PathOf("out.wav"), in}, &status, in),
+              "{path}: not rewritten: " + why + "\n  fix          none (" + why + ")\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Listing(PathOf("")), before) << "nothing written";
+    EXPECT_NE(Run({in}, &status, in).find("  fix          none (" + why + ")\n"), std::string::npos);
+}
+
 #ifndef _WIN32
 // A write that fails (the file-size limit stands in for a full disk) and a
 // run that a signal ends while it writes: neither leaves a partial OUT nor
