@@ -103,15 +103,18 @@ static void Visit(const Walk* walk, const ChunkSeen* chunk, const WalkFormat* fo
 }
 
 /* Notes an odd body whose pad byte throws the next header off by one: the
- * byte after the body is 0 and the four after it make an id where the four
- * at it do not. */
+ * four bytes after the byte that follows the body make an id where the
+ * four at it do not, or they are "fmt " or "data", the chunks the walk
+ * looks for (a writer may pad with a blank or 0x55, which makes an id of
+ * the four at it too). */
 static void NotePadByte(Walk* walk, const ChunkSeen* chunk, uint64_t next) {
     PadByte* pad = &walk->found.pad;
     unsigned char bytes[5];
     if (pad->found || (chunk->size & 1u) == 0 || ReadAt(&walk->reader, next, bytes, 5) != 5) {
         return;
     }
-    if (bytes[0] == 0 && IsPrintableId(bytes + 1) && !IsPrintableId(bytes)) {
+    const int sought = memcmp(bytes + 1, "fmt ", 4) == 0 || memcmp(bytes + 1, "data", 4) == 0;
+    if (IsPrintableId(bytes + 1) && (sought || !IsPrintableId(bytes))) {
         pad->found = 1;
         pad->chunk = *chunk;
         pad->nextOffset = next;

@@ -178,6 +178,13 @@ std::vector<Golden> GoldenFiles() {
          "{path}: not accepted: the chunk \"LIST\" at offset 12 has an odd size (3) and a pad byte after it: the "
          "module reads no pad byte, so it reads the next header at offset 23 and finds \"\\x00fmt\" there; one byte "
          "later is \"fmt \"\n  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
+        // A pad byte that is a blank: the four bytes at it make an id too,
+        // but one byte later is the "fmt " the walk looks for.
+        {"PadByteBlank", WavBuilder().Chunk("LIST", "abc").Raw(" ").Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                             .Chunk("data", kEight),
+         "{path}: not accepted: the chunk \"LIST\" at offset 12 has an odd size (3) and a pad byte after it: the "
+         "module reads no pad byte, so it reads the next header at offset 23 and finds \" fmt\" there; one byte "
+         "later is \"fmt \"\n  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
         {"DataBeforeFormat", WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
          "{path}: PCM WAVE, but it does not open: no \"data\" chunk after the \"fmt \" chunk (the one at offset 12 "
          "lies before it, and the module never looks back): the file ends at offset 52\n"
