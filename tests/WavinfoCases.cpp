@@ -601,29 +601,46 @@ uint16_t Le16At(const std::string& bytes, size_t at) {
                                                                              << 8);
 }
 
+// Notes the first field that states other than it should.
+void Expect(std::string* fault, const std::string& what, uint64_t stated, uint64_t wanted) {
+    if (fault->empty() && stated != wanted) {
+        *fault = what + " states " + std::to_string(stated) + ", not " + std::to_string(wanted);
+    }
+}
+
+// The first field of a canonical header (a file's first 44 bytes, of a
+// file of `fileSize` bytes) that is not as it should be; "" for none.
+std::string HeaderFault(const std::string& head, uint64_t fileSize, uint32_t rate, uint16_t bits, uint16_t channels) {
+    if (head.size() < 44 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 8, "WAVEfmt ") != 0 ||
+        head.compare(36, 4, "data") != 0) {
+        return "not a canonical header";
+    }
+    std::string fault;
+    const uint32_t align = channels * ((bits + 7u) / 8u);
+    Expect(&fault, "the RIFF size (the file's size less 8)", Le32At(head, 4),
+           std::min<uint64_t>(fileSize - 8, 0xFFFFFFFFu));
+    Expect(&fault, "the \"fmt \" size", Le32At(head, 16), 16);
+    Expect(&fault, "the format tag", Le16At(head, 20), 1);
+    Expect(&fault, "the channel count", Le16At(head, 22), channels);
+    Expect(&fault, "the sample rate", Le32At(head, 24), rate);
+    Expect(&fault, "the byte rate", Le32At(head, 28), uint64_t{rate} * align);
+    Expect(&fault, "the block align", Le16At(head, 32), align);
+    Expect(&fault, "the bits per sample", Le16At(head, 34), bits);
+    const uint32_t dataSize = Le32At(head, 40);
+    Expect(&fault, "the \"data\" size (the bytes it holds)", dataSize, std::min<uint64_t>(dataSize, fileSize - 44));
+    return fault;
+}
+
 CanonicalRead ReadCanonical(const std::string& file, uint32_t rate, uint16_t bits, uint16_t channels) {
     CanonicalRead read;
-    const auto fault = [&read](const std::string& what, uint64_t stated, uint64_t wanted) {
-        if (read.fault.empty() && stated != wanted) {
-            read.fault = what + " states " + std::to_string(stated) + ", not " + std::to_string(wanted);
-        }
-    };
-    if (file.size() < 44 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 8, "WAVEfmt ") != 0 ||
-        file.compare(36, 4, "data") != 0) {
-        read.fault = "not a canonical header";
+    read.fault = HeaderFault(file.substr(0, 44), file.size(), rate, bits, channels);
+    if (!read.fault.empty()) {
         return read;
     }
-    const uint32_t align = channels * ((bits + 7u) / 8u);
-    fault("the RIFF size (the file's size less 8)", Le32At(file, 4), file.size() - 8);
-    fault("the \"fmt \" size", Le32At(file, 16), 16);
-    fault("the format tag", Le16At(file, 20), 1);
-    fault("the channel count", Le16At(file, 22), channels);
-    fault("the sample rate", Le32At(file, 24), rate);
-    fault("the byte rate", Le32At(file, 28), uint64_t{rate} * align);
-    fault("the block align", Le16At(file, 32), align);
-    fault("the bits per sample", Le16At(file, 34), bits);
+    const auto fault = [&read](const std::string& what, uint64_t stated, uint64_t wanted) {
+        Expect(&read.fault, what, stated, wanted);
+    };
     const uint32_t dataSize = Le32At(file, 40);
-    fault("the \"data\" size (the bytes it holds)", dataSize, std::min<uint64_t>(dataSize, file.size() - 44));
     read.samples = file.substr(44, dataSize);
     // RIFF's chunks after "data", each padded with a 0 to an even size.
     for (size_t at = 44 + dataSize + (dataSize & 1); read.fault.empty() && at < file.size();) {
@@ -958,6 +975,10 @@ TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     EXPECT_NE(Api().CloseFile(), 0);
     std::ifstream written(out, std::ios::binary | std::ios::ate);
     ASSERT_EQ(static_cast<uint64_t>(written.tellg()), 44u + dataSize);
+    std::string head(44, '\0');
+    written.seekg(0);
+    written.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(HeaderFault(head, 44u + dataSize, 44100, 16, 2), "") << "another reader of the rewritten file";
     std::string there(late.size(), '\0');
     written.seekg(static_cast<std::streamoff>(44 + lateOffset));
     written.read(there.data(), static_cast<std::streamsize>(there.size()));
