@@ -56,6 +56,17 @@ static inline uint32_t Le32(const unsigned char* bytes) {
 
 static inline uint16_t Le16(const unsigned char* bytes) { return (uint16_t)(bytes[0] | bytes[1] << 8); }
 
+static inline uint64_t Le64(const unsigned char* bytes) {
+    return (uint64_t)Le32(bytes) | (uint64_t)Le32(bytes + 4) << 32;
+}
+
+/* RIFX, RIFF's big-endian form, states its numbers the other way round. */
+static inline uint32_t Be32(const unsigned char* bytes) {
+    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | (uint32_t)bytes[3];
+}
+
+static inline uint16_t Be16(const unsigned char* bytes) { return (uint16_t)(bytes[0] << 8 | bytes[1]); }
+
 /* Four bytes that could be a chunk id: printable ASCII. */
 static inline int IsPrintableId(const unsigned char* id) {
     for (int i = 0; i < 4; ++i) {

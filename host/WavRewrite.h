@@ -5,15 +5,19 @@
  *
  * The module reads only format tag 1, skips no pad byte and looks for
  * "data" only after "fmt ". RIFF itself is looser: a writer pads an
- * odd-sized chunk to an even size, may put "data" first, and writes
- * integer samples under WAVE_FORMAT_EXTENSIBLE (0xFFFE) with the PCM
- * sub-format. Where the samples are integer PCM, their bytes are already
- * what the module would deliver; only the layout stands in the way. So the
- * reading here follows RIFF (a pad byte after an odd body, every chunk
- * wherever it lies, the extensible sub-format's whole GUID), and the
- * writing copies the sample bytes unchanged behind a 16-byte "fmt " chunk
- * with tag 1. Where the samples are not integer PCM, nothing here converts
- * them: the plan names the sox command that does.
+ * odd-sized chunk to an even size (or leaves the pad out), may put "data"
+ * first, and writes integer samples under WAVE_FORMAT_EXTENSIBLE (0xFFFE)
+ * with the PCM sub-format. The RIFF family is wider still: RIFX is RIFF
+ * with every number big-endian, samples included, and RF64 and BW64 are
+ * RIFF whose sizes past 32 bits stand in a "ds64" chunk. Where the samples
+ * are integer PCM, their values are already what the module would
+ * deliver; only the layout (and in RIFX the byte order) stands in the way.
+ * So the reading here follows RIFF (a pad byte after an odd body where the
+ * reading goes on from there, every chunk wherever it lies, the extensible
+ * sub-format's whole GUID), and the writing copies the sample bytes behind
+ * a 16-byte "fmt " chunk with tag 1, each sample's bytes put in
+ * little-endian order for RIFX. Where the samples are not integer PCM,
+ * nothing here converts them: the plan names the sox command that does.
  */
 #ifndef WAVINFO_WAVREWRITE_H
 #define WAVINFO_WAVREWRITE_H
@@ -36,26 +40,40 @@ typedef enum RewriteKind {
     REWRITE_OTHER_FILE, /* another kind of sound file: sox reads those it knows */
 } RewriteKind;
 
+/* The member of the RIFF family a file is, by its first four bytes. */
+typedef enum RewriteForm {
+    FORM_RIFF, /* "RIFF": little-endian, 32-bit sizes */
+    FORM_RIFX, /* "RIFX": every number big-endian, the samples too */
+    FORM_RF64, /* "RF64": sizes past 32 bits in the "ds64" chunk */
+    FORM_BW64, /* "BW64": the same layout, as broadcast tools name it */
+} RewriteForm;
+
 /* What becomes of a chunk of the file in the rewritten one. */
 typedef enum RewriteRole {
     ROLE_FORMAT,  /* the first "fmt ": its fields, as a 16-byte chunk with tag 1 */
     ROLE_DATA,    /* the first "data": its sample bytes, unchanged */
+    ROLE_SIZES,   /* the "ds64" of RF64 and BW64: its sizes, restated as RIFF's */
     ROLE_KEPT,    /* a "LIST" (the tags a player shows): after "data", unchanged */
-    ROLE_DROPPED, /* anything else ("fact", "JUNK", a second "fmt "...) */
+    ROLE_DROPPED, /* anything else ("fact", "JUNK", a second "fmt "...), and a
+                     chunk the file's end cuts short */
 } RewriteRole;
 
 typedef struct RewriteChunk {
     uint64_t offset; /* of the header */
     char id[4];
-    uint32_t size; /* as stated */
+    uint64_t size; /* as stated, or as "ds64" states it */
+    uint64_t held; /* of those, the bytes the file holds */
     RewriteRole role;
 } RewriteChunk;
 
-#define REWRITE_CHUNKS 32 /* the chunks listed; a file may have more */
+#define REWRITE_LISTED 32 /* the kept and dropped chunks listed; every one is counted */
 
 typedef struct RewritePlan {
     RewriteKind kind;
-    char why[200];        /* for REWRITE_NONE: why there is nothing to convert */
+    char why[200];        /* for REWRITE_NONE: why there is nothing to convert; where sox
+                             does not read the file, why there is no sox command */
+    int soxReads;         /* Debian's sox reads the file (for the kinds it converts) */
+    RewriteForm form;     /* the file's first four bytes */
     uint16_t formatTag;   /* as the "fmt " chunk states it */
     uint16_t sampleTag;   /* the samples' encoding: formatTag, or an extensible file's sub-format */
     int extensible;       /* WAVE_FORMAT_EXTENSIBLE */
@@ -66,11 +84,14 @@ typedef struct RewritePlan {
     uint16_t validBits;   /* an extensible file's valid bits per sample, else `bits` */
     uint32_t channelMask; /* an extensible file's speaker positions, else 0 */
     uint64_t dataOffset;  /* of the first sample byte */
-    uint32_t dataSize;    /* as the "data" chunk states it */
-    uint64_t dataHeld;    /* of those, the bytes the file holds */
-    RewriteChunk chunks[REWRITE_CHUNKS];
-    int chunkCount;
-    int chunksUnlisted; /* past the first REWRITE_CHUNKS: dropped, "LIST" or not */
+    uint64_t dataSize;    /* as the "data" chunk (or "ds64") states it */
+    uint64_t dataHeld;    /* of those, the bytes the file holds (for RIFX, in whole samples) */
+    uint64_t keptBytes;   /* the kept chunks as written: headers, bodies, pad bytes */
+    uint64_t riffSize;    /* the rewritten file's RIFF size: its length less 8 */
+    uint32_t keptCount;
+    uint32_t droppedCount;
+    RewriteChunk listed[REWRITE_LISTED]; /* the first kept and dropped chunks, in file order */
+    int listedCount;
 } RewritePlan;
 
 /* Reads the file at `path` by RIFF's rules and fills `plan` whatever the
@@ -79,9 +100,10 @@ void RewriteScan(const WalkPathChar* path, RewritePlan* plan);
 
 /* Writes the canonical file for a plan of kind REWRITE_INTEGER to `out`:
  * "RIFF", "WAVE", a 16-byte "fmt " chunk with tag 1, "data" with every
- * sample byte the file holds, then the kept chunks. 0 when it is written,
- * 1 when the file at `path` could not be read again, 2 when `out` could not
- * be written (errno says why). */
+ * sample byte the file holds (in little-endian order), then the kept
+ * chunks. 0 when it is written, 1 when the file at `path` could not be read
+ * again or no longer reads as it did, 2 when `out` could not be written
+ * (errno says why). */
 int RewriteCopy(const WalkPathChar* path, const RewritePlan* plan, FILE* out);
 
 #ifdef __cplusplus

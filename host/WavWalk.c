@@ -103,15 +103,18 @@ static void Visit(const Walk* walk, const ChunkSeen* chunk, const WalkFormat* fo
 }
 
 /* Notes an odd body whose pad byte throws the next header off by one: the
- * byte after the body is 0 and the four after it make an id where the four
- * at it do not. */
+ * four bytes after the byte that follows the body make an id where the
+ * four at it do not, or they are "fmt " or "data", the chunks the walk
+ * looks for (a writer may pad with a blank or 0x55, which makes an id of
+ * the four at it too). */
 static void NotePadByte(Walk* walk, const ChunkSeen* chunk, uint64_t next) {
     PadByte* pad = &walk->found.pad;
     unsigned char bytes[5];
     if (pad->found || (chunk->size & 1u) == 0 || ReadAt(&walk->reader, next, bytes, 5) != 5) {
         return;
     }
-    if (bytes[0] == 0 && IsPrintableId(bytes + 1) && !IsPrintableId(bytes)) {
+    const int sought = memcmp(bytes + 1, "fmt ", 4) == 0 || memcmp(bytes + 1, "data", 4) == 0;
+    if (IsPrintableId(bytes + 1) && (sought || !IsPrintableId(bytes))) {
         pad->found = 1;
         pad->chunk = *chunk;
         pad->nextOffset = next;
@@ -327,6 +330,7 @@ static const char* KnownFileId(const unsigned char* bytes) {
         {"OggS", 4, "an Ogg file"},
         {"fLaC", 4, "a FLAC file"},
         {"RF64", 4, "an RF64 file, WAVE with 64-bit sizes"},
+        {"BW64", 4, "a BW64 file, WAVE with 64-bit sizes"},
         {"RIFX", 4, "a big-endian RIFF file"},
         {"riff", 4, "a Sony Wave64 file or a lower-case id"},
         {"FORM", 4, "an AIFF or other IFF file"},

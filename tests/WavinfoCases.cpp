@@ -6,6 +6,7 @@
 // case of the decoder table.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,75 @@ const std::string kSamples600 = Samples(600);
 const std::string kDecodeLoss =
     "none where sox decodes the encoding (IMA and MS ADPCM, GSM 6.10, A-law, mu-law: 16 bits hold every sample they "
     "decode to); sox refuses others";
+
+// ---- The RIFF family's other members, byte by byte ------------------------
+
+std::string Be32(uint32_t value) {
+    const std::string le = U32(value);
+    return std::string(le.rbegin(), le.rend());
+}
+
+std::string U64(uint64_t value) { return U32(static_cast<uint32_t>(value)) + U32(static_cast<uint32_t>(value >> 32)); }
+
+// A little-endian record as RIFX states it: each field of `widths` bytes
+// turned round, the rest as it is.
+std::string BigEndianFields(std::string record, const std::vector<size_t>& widths) {
+    size_t at = 0;
+    for (const size_t width : widths) {
+        std::reverse(record.begin() + static_cast<std::ptrdiff_t>(at),
+                     record.begin() + static_cast<std::ptrdiff_t>(at + width));
+        at += width;
+    }
+    return record;
+}
+
+// WAVEFORMATEX's fields, and WAVEFORMATEXTENSIBLE's up to its GUID.
+const std::vector<size_t> kFormatFields = {2, 2, 4, 4, 2, 2};
+const std::vector<size_t> kExtensibleFields = {2, 2, 4, 4, 2, 2, 2, 2, 4};
+
+// A RIFX "fmt " body for integer PCM: WAVEFORMATEX, or extensible with the
+// GUID as sox writes it (the tag big-endian, the rest as RIFF's), or with
+// each of the GUID's fields big-endian, as other writers state it.
+enum class RifxGuid { None, Sox, BigEndian };
+std::string RifxFmt(uint16_t channels, uint32_t rate, uint16_t bits, RifxGuid guid = RifxGuid::None) {
+    if (guid == RifxGuid::None) {
+        return BigEndianFields(Fmt(1, channels, rate, bits), kFormatFields);
+    }
+    std::vector<size_t> fields = kExtensibleFields;
+    const std::vector<size_t> guidFields =
+        guid == RifxGuid::Sox ? std::vector<size_t>{2} : std::vector<size_t>{4, 2, 2};
+    fields.insert(fields.end(), guidFields.begin(), guidFields.end());
+    return BigEndianFields(FmtExtensible(channels, rate, bits), fields);
+}
+
+// A RIFX file of these chunks, each padded to an even size.
+WavBuilder Rifx(const std::vector<std::pair<std::string, std::string>>& chunks) {
+    std::string body = "WAVE";
+    for (const auto& [id, bytes] : chunks) {
+        body += id + Be32(static_cast<uint32_t>(bytes.size())) + bytes + std::string(bytes.size() & 1, '\0');
+    }
+    return WavBuilder::Bare().Raw("RIFX" + Be32(static_cast<uint32_t>(body.size())) + body);
+}
+
+// Samples of `width` bytes each turned round: RIFX's order to RIFF's.
+std::string TurnedRound(std::string samples, size_t width) {
+    for (size_t at = 0; at + width <= samples.size(); at += width) {
+        std::reverse(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                     samples.begin() + static_cast<std::ptrdiff_t>(at + width));
+    }
+    return samples;
+}
+
+// An RF64 (or BW64) file: 0xFFFFFFFF for the RIFF and "data" sizes, the
+// real ones in "ds64", which comes first.
+WavBuilder Rf64(const std::string& id, const std::string& format, const std::string& samples,
+                const std::string& after = "") {
+    const uint64_t riffSize = 4 + (8 + 28) + 8 + format.size() + 8 + samples.size() + after.size();
+    const std::string ds64 = U64(riffSize) + U64(samples.size()) + U64(samples.size() / 4) + U32(0);
+    return WavBuilder::Bare().Raw(id + U32(0xFFFFFFFFu) + "WAVE" + "ds64" + U32(28) + ds64 + "fmt " +
+                                  U32(static_cast<uint32_t>(format.size())) + format + "data" + U32(0xFFFFFFFFu) +
+                                  samples + after);
+}
 
 class Wavinfo : public DecoderTest {
 protected:
@@ -84,12 +154,36 @@ std::vector<Golden> GoldenFiles() {
         {"Ogg", WavBuilder::Bare().Raw("OggS" + std::string(40, '\0')),
          "{path}: not accepted: the first four bytes are \"OggS\", not \"RIFF\": an Ogg file\n"
          "  fix          sox {path} -e signed-integer -t wavpcm {stem}-pcm.wav\n  loss         none for integer "
-         "samples where sox reads the kind of file (FLAC, AIFF, big-endian RIFF; Ogg Vorbis and MP3 are lossy "
-         "already)\n", 1},
+         "samples where sox reads the kind of file (FLAC, AIFF; Ogg Vorbis and MP3 are lossy already)\n", 1},
+        // The RIFF family's other members: rewritten where the samples are
+        // integer PCM, and where they are not, a sox line only where sox
+        // reads the file.
+        {"Rifx", Rifx({{"fmt ", RifxFmt(2, 48000, 24, RifxGuid::BigEndian)}, {"data", kEight}}),
+         "{path}: not accepted: the first four bytes are \"RIFX\", not \"RIFF\": a big-endian RIFF file\n"
+         "  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
+        {"Rf64", Rf64("RF64", Fmt(1, 2, 44100, 16), kEight),
+         "{path}: not accepted: the first four bytes are \"RF64\", not \"RIFF\": an RF64 file, WAVE with 64-bit "
+         "sizes\n  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
+        {"Bw64Float", Rf64("BW64", Fmt(3, 2, 44100, 32), kEight),
+         "{path}: not accepted: the first four bytes are \"BW64\", not \"RIFF\": a BW64 file, WAVE with 64-bit "
+         "sizes\n  fix          none (sox, which would convert the samples, reads no BW64 file)\n", 1},
+        {"RifxBigEndianGuidFloat", Rifx({{"fmt ", BigEndianFields(FmtExtensible(2, 48000, 32, 32, 0, 3),
+                                                                  {2, 2, 4, 4, 2, 2, 2, 2, 4, 4, 2, 2})},
+                                          {"data", kEight}}),
+         "{path}: not accepted: the first four bytes are \"RIFX\", not \"RIFF\": a big-endian RIFF file\n"
+         "  fix          none (sox, which would convert the samples, reads no RIFX file whose extensible sub-format "
+         "is stated big-endian)\n", 1},
         {"PadByte", WavBuilder().Chunk("LIST", "abc").Raw(std::string(1, '\0')).Chunk("fmt ", Fmt(1, 2, 44100, 16))
                         .Chunk("data", kEight),
          "{path}: not accepted: the chunk \"LIST\" at offset 12 has an odd size (3) and a pad byte after it: the "
          "module reads no pad byte, so it reads the next header at offset 23 and finds \"\\x00fmt\" there; one byte "
+         "later is \"fmt \"\n  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
+        // A pad byte that is a blank: the four bytes at it make an id too,
+        // but one byte later is the "fmt " the walk looks for.
+        {"PadByteBlank", WavBuilder().Chunk("LIST", "abc").Raw(" ").Chunk("fmt ", Fmt(1, 2, 44100, 16))
+                             .Chunk("data", kEight),
+         "{path}: not accepted: the chunk \"LIST\" at offset 12 has an odd size (3) and a pad byte after it: the "
+         "module reads no pad byte, so it reads the next header at offset 23 and finds \" fmt\" there; one byte "
          "later is \"fmt \"\n  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
         {"DataBeforeFormat", WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
          "{path}: PCM WAVE, but it does not open: no \"data\" chunk after the \"fmt \" chunk (the one at offset 12 "
@@ -460,8 +554,9 @@ struct Rewritable {
     uint32_t rate;
     uint16_t bits;
     uint16_t channels;
-    std::string samples;  // the "data" chunk's bytes, as the file holds them
-    std::string notes;    // the lines after the first one, with {offset} for nothing
+    std::string samples;            // the rewritten "data" chunk's bytes: the file's, little-endian
+    std::string notes;              // the lines after the first one
+    std::vector<std::string> kept;  // the bodies of the "LIST" chunks it keeps, in order
 };
 
 // ffmpeg's tag list: "INFO", then "ISFT" with its version, 14 bytes.
@@ -471,8 +566,118 @@ const std::string kOddList = "INFOINAM" + U32(5) + "Tone!";
 // The notes of a rewritten extensible file.
 const std::string kWasExtensible =
     "  note         the format tag was 0xFFFE (WAVE_FORMAT_EXTENSIBLE, whose sub-format is 1 (PCM))\n";
+const std::string kWasRifx =
+    "  note         the file was RIFX, big-endian: each sample's bytes are now in little-endian order, with the "
+    "same values\n";
 std::string MaskNote(const std::string& mask) {
     return "  note         the speaker mask 0x" + mask + " is not kept: a file with format tag 1 has none\n";
+}
+std::string ListNote(const char* role, uint64_t offset, size_t size) {
+    return std::string("  ") + role + std::string(13 - std::string(role).size(), ' ') + "\"LIST\" at offset " +
+           std::to_string(offset) + ", " + std::to_string(size) + " bytes\n";
+}
+
+// ---- What another reader finds --------------------------------------------
+
+// The rewritten file as a RIFF reader other than the module reads it: the
+// header's fields held to what a canonical file of those samples states,
+// and what follows "data".
+struct CanonicalRead {
+    std::string fault;  // the first field that is not as a canonical file states it; "" for none
+    std::string samples;
+    std::vector<std::string> lists;  // the bodies of the "LIST" chunks after "data"
+};
+
+uint32_t Le32At(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    }
+    return value;
+}
+
+uint16_t Le16At(const std::string& bytes, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                             << 8);
+}
+
+// Notes the first field that states other than it should.
+void Expect(std::string* fault, const std::string& what, uint64_t stated, uint64_t wanted) {
+    if (fault->empty() && stated != wanted) {
+        *fault = what + " states " + std::to_string(stated) + ", not " + std::to_string(wanted);
+    }
+}
+
+// The first field of a canonical header (a file's first 44 bytes, of a
+// file of `fileSize` bytes) that is not as it should be; "" for none.
+std::string HeaderFault(const std::string& head, uint64_t fileSize, uint32_t rate, uint16_t bits, uint16_t channels) {
+    if (head.size() < 44 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 8, "WAVEfmt ") != 0 ||
+        head.compare(36, 4, "data") != 0) {
+        return "not a canonical header";
+    }
+    std::string fault;
+    const uint32_t align = channels * ((bits + 7u) / 8u);
+    Expect(&fault, "the RIFF size (the file's size less 8)", Le32At(head, 4),
+           std::min<uint64_t>(fileSize - 8, 0xFFFFFFFFu));
+    Expect(&fault, "the \"fmt \" size", Le32At(head, 16), 16);
+    Expect(&fault, "the format tag", Le16At(head, 20), 1);
+    Expect(&fault, "the channel count", Le16At(head, 22), channels);
+    Expect(&fault, "the sample rate", Le32At(head, 24), rate);
+    Expect(&fault, "the byte rate", Le32At(head, 28), uint64_t{rate} * align);
+    Expect(&fault, "the block align", Le16At(head, 32), align);
+    Expect(&fault, "the bits per sample", Le16At(head, 34), bits);
+    const uint32_t dataSize = Le32At(head, 40);
+    Expect(&fault, "the \"data\" size (the bytes it holds)", dataSize, std::min<uint64_t>(dataSize, fileSize - 44));
+    return fault;
+}
+
+CanonicalRead ReadCanonical(const std::string& file, uint32_t rate, uint16_t bits, uint16_t channels) {
+    CanonicalRead read;
+    read.fault = HeaderFault(file.substr(0, 44), file.size(), rate, bits, channels);
+    if (!read.fault.empty()) {
+        return read;
+    }
+    const auto fault = [&read](const std::string& what, uint64_t stated, uint64_t wanted) {
+        Expect(&read.fault, what, stated, wanted);
+    };
+    const uint32_t dataSize = Le32At(file, 40);
+    read.samples = file.substr(44, dataSize);
+    // RIFF's chunks after "data", each padded with a 0 to an even size.
+    for (size_t at = 44 + dataSize + (dataSize & 1); read.fault.empty() && at < file.size();) {
+        const uint32_t size = at + 8 <= file.size() ? Le32At(file, at + 4) : 0;
+        fault("the chunk after \"data\" at offset " + std::to_string(at) + " (its end)",
+              std::min<uint64_t>(file.size(), at + 8 + uint64_t{size} + (size & 1)),
+              at + 8 + uint64_t{size} + (size & 1));
+        if (read.fault.empty() && (size & 1) != 0) {
+            fault("the pad byte of the chunk at offset " + std::to_string(at),
+                  static_cast<unsigned char>(file[at + 8 + size]), 0);
+        }
+        if (file.compare(at, 4, "LIST") == 0) {
+            read.lists.push_back(file.substr(at + 8, size));
+        }
+        at += 8 + uint64_t{size} + (size & 1);
+    }
+    return read;
+}
+
+// 31 empty "JUNK" chunks (or more) ahead of the rest: every "LIST" is kept
+// however many chunks come first, the dropped ones are listed up to 32 and
+// counted all.
+Rewritable AfterJunk(const char* name, int junk) {
+    WavBuilder wav;
+    std::string notes = kWasExtensible;
+    for (int i = 0; i < junk; ++i) {
+        wav.Chunk("JUNK", "");
+        if (i < 32) {
+            notes += "  dropped      \"JUNK\" at offset " + std::to_string(12 + 8 * i) + ", 0 bytes\n";
+        }
+    }
+    const uint64_t list = 12 + 8 * junk + 48 + 8 + 600;
+    wav.Chunk("fmt ", FmtExtensible(2, 48000, 16)).Chunk("data", kSamples600).Chunk("LIST", kFfmpegList);
+    notes += junk < 32 ? ListNote("kept", list, kFfmpegList.size())
+                       : "  kept         1 more chunk\n  dropped      " + std::to_string(junk - 32) + " more chunk" +
+                             (junk - 32 == 1 ? "" : "s") + "\n";
+    return {name, wav, 48000, 16, 2, kSamples600, notes, {kFfmpegList}};
 }
 
 // clang-format off
@@ -492,7 +697,7 @@ std::vector<Rewritable> RewritableFiles() {
         {"Ffmpeg24Bit", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 24, 24, 0x3)).Chunk("LIST", kFfmpegList)
                             .Chunk("data", kSamples600),
          44100, 24, 2, kSamples600,
-         kWasExtensible + MaskNote("00000003") + "  kept         \"LIST\" at offset 60, 26 bytes\n"},
+         kWasExtensible + MaskNote("00000003") + ListNote("kept", 60, 26), {kFfmpegList}},
         // 20 valid bits in 24-bit samples: the bytes stay, and it is said.
         {"ValidBits", WavBuilder().Chunk("fmt ", FmtExtensible(2, 96000, 24, 20)).Chunk("data", kSamples600),
          96000, 24, 2, kSamples600,
@@ -502,20 +707,31 @@ std::vector<Rewritable> RewritableFiles() {
         // padded too.
         {"PaddedOddList", WavBuilder().Chunk("LIST", kOddList).Raw(std::string(1, '\0'))
                               .Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", Samples(7)).Raw(std::string(1, '\0')),
-         8000, 8, 1, Samples(7),
-         "  kept         \"LIST\" at offset 12, 17 bytes\n"},
+         8000, 8, 1, Samples(7), ListNote("kept", 12, 17), {kOddList}},
         // The same "LIST" with no pad byte, as some writers leave it: the
         // next header follows its last byte.
         {"UnpaddedOddList", WavBuilder().Chunk("LIST", kOddList).Chunk("fmt ", FmtExtensible(1, 8000, 8))
                                 .Chunk("data", Samples(7)),
-         8000, 8, 1, Samples(7),
-         kWasExtensible + "  kept         \"LIST\" at offset 12, 17 bytes\n"},
-        // A writer that pads with a byte other than 0: the pad byte is
-        // passed over where the next header starts one byte after it.
+         8000, 8, 1, Samples(7), kWasExtensible + ListNote("kept", 12, 17), {kOddList}},
+        // ... and unpadded before a "data" chunk whose size's first byte is
+        // printable: one byte on, "ata" and that byte make an id too, whose
+        // chunk the end of the file cuts short, where the reading with no
+        // pad byte comes to "data".
+        {"UnpaddedOddListBeforeData", WavBuilder().Chunk("fmt ", FmtExtensible(1, 8000, 8)).Chunk("LIST", kOddList)
+                                          .Chunk("data", Samples(0x41)),
+         8000, 8, 1, Samples(0x41), kWasExtensible + ListNote("kept", 60, 17), {kOddList}},
+        // Writers that pad with a byte other than 0 (0xFF, a blank, 0x55):
+        // the pad byte is passed over where the reading goes on from it,
+        // whatever its value.
         {"OddListPaddedWithFF", WavBuilder().Chunk("LIST", kOddList).Raw(std::string(1, '\xFF'))
                                     .Chunk("fmt ", FmtExtensible(1, 8000, 8)).Chunk("data", Samples(7)),
-         8000, 8, 1, Samples(7),
-         kWasExtensible + "  kept         \"LIST\" at offset 12, 17 bytes\n"},
+         8000, 8, 1, Samples(7), kWasExtensible + ListNote("kept", 12, 17), {kOddList}},
+        {"OddListPaddedWithBlank", WavBuilder().Chunk("LIST", kOddList).Raw(" ")
+                                       .Chunk("fmt ", FmtExtensible(1, 8000, 8)).Chunk("data", Samples(7)),
+         8000, 8, 1, Samples(7), kWasExtensible + ListNote("kept", 12, 17), {kOddList}},
+        {"OddListPaddedWith55", WavBuilder().Chunk("LIST", kOddList).Raw("\x55")
+                                    .Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", Samples(7)),
+         8000, 8, 1, Samples(7), ListNote("kept", 12, 17), {kOddList}},
         {"DataBeforeFormat", WavBuilder().Chunk("data", kSamples600).Chunk("fmt ", Fmt(1, 2, 44100, 16)),
          44100, 16, 2, kSamples600, ""},
         // The first "fmt " is the one: the second is dropped.
@@ -523,12 +739,60 @@ std::vector<Rewritable> RewritableFiles() {
                              .Chunk("data", kSamples600),
          22050, 16, 1, kSamples600,
          kWasExtensible + "  dropped      \"fmt \" at offset 60, 16 bytes\n"},
+        // The first "data" is the one, as the module, sox and every RIFF
+        // reader take it: the second is dropped.
+        {"SecondData", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16)).Chunk("data", kSamples600)
+                           .Chunk("data", Samples(4)),
+         44100, 16, 2, kSamples600, kWasExtensible + "  dropped      \"data\" at offset 668, 4 bytes\n"},
         // Cut short: the rewritten "data" chunk states what the file holds.
         {"CutShortExtensible", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16))
                                    .Chunk("data", Samples(956), 176400),
          44100, 16, 2, Samples(956),
          kWasExtensible + "  warning      the \"data\" chunk states 176400 bytes, but the file holds 956 of them: the "
          "rewritten one states and holds those 956\n"},
+        // A "LIST" after "data" that the file's end cuts short: dropped, and
+        // said so; the rest is rewritten.
+        {"TrailingListCutShort", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16)).Chunk("data", kSamples600)
+                                     .Chunk("LIST", kFfmpegList, 100),
+         44100, 16, 2, kSamples600,
+         kWasExtensible + "  dropped      \"LIST\" at offset 668, 100 bytes, cut short by the end of the file\n"},
+        // An odd "LIST" after "data": kept, with its pad byte, which the
+        // RIFF size counts.
+        {"OddListAfterData", WavBuilder().Chunk("fmt ", FmtExtensible(1, 8000, 8)).Chunk("data", Samples(9))
+                                 .Raw(std::string(1, '\0')).Chunk("LIST", kOddList),
+         8000, 8, 1, Samples(9), kWasExtensible + ListNote("kept", 78, 17), {kOddList}},
+        AfterJunk("ListAfter31Chunks", 31),
+        AfterJunk("ListAfter40Chunks", 40),
+        // RIFX, as sox -B writes it: every number big-endian, the samples
+        // too, plain and extensible (the GUID's tag big-endian), and as
+        // other writers state the GUID (each field big-endian), which sox
+        // itself does not read. 8-bit samples have no byte order.
+        {"Rifx16Bit", Rifx({{"fmt ", RifxFmt(2, 44100, 16)}, {"data", kSamples600}}),
+         44100, 16, 2, TurnedRound(kSamples600, 2), kWasRifx},
+        {"RifxExtensible24Bit", Rifx({{"fmt ", RifxFmt(2, 48000, 24, RifxGuid::Sox)}, {"fact", Be32(100)},
+                                      {"data", kSamples600}}),
+         48000, 24, 2, TurnedRound(kSamples600, 3),
+         kWasExtensible + kWasRifx + "  dropped      \"fact\" at offset 60, 4 bytes\n"},
+        {"RifxBigEndianGuid", Rifx({{"fmt ", RifxFmt(2, 48000, 32, RifxGuid::BigEndian)}, {"data", kSamples600}}),
+         48000, 32, 2, TurnedRound(kSamples600, 4), kWasExtensible + kWasRifx},
+        {"Rifx8Bit", Rifx({{"fmt ", RifxFmt(1, 8000, 8)}, {"data", Samples(7)}}),
+         8000, 8, 1, Samples(7),
+         "  note         the file was RIFX, big-endian: its 8-bit samples are as they were, its headers now "
+         "little-endian\n"},
+        // A RIFX tag list: kept, its entries' sizes restated little-endian.
+        {"RifxList", Rifx({{"fmt ", RifxFmt(1, 8000, 16)}, {"LIST", "INFOINAM" + Be32(5) + "Tone!"},
+                           {"data", Samples(8)}}),
+         8000, 16, 1, TurnedRound(Samples(8), 2), kWasRifx + ListNote("kept", 36, 17), {kOddList}},
+        // RF64, as ffmpeg -rf64 always writes it, and BW64: the sizes in
+        // "ds64".
+        {"Rf64", Rf64("RF64", Fmt(1, 2, 44100, 16), kSamples600, "LIST" + U32(26) + kFfmpegList),
+         44100, 16, 2, kSamples600,
+         "  note         the file was RF64, its sizes in a \"ds64\" chunk: the rewritten one is RIFF\n" +
+             ListNote("kept", 680, 26), {kFfmpegList}},
+        {"Bw64Extensible", Rf64("BW64", FmtExtensible(2, 48000, 24), kSamples600),
+         48000, 24, 2, kSamples600,
+         kWasExtensible + "  note         the file was BW64, its sizes in a \"ds64\" chunk: the rewritten one is "
+         "RIFF\n"},
     };
 }
 // clang-format on
@@ -539,7 +803,8 @@ void PrintTo(const Rewritable& c, std::ostream* os) { *os << c.name; }
 
 // The module refuses the file; wavinfo names --rewrite; the rewritten file
 // opens with the file's rate, bits and channels, and Decode delivers the
-// file's sample bytes exactly.
+// file's sample values exactly. Another reader finds what a canonical file
+// of those samples states, and the kept "LIST" chunks after "data".
 TEST_P(WavinfoRewrite, TheModuleOpensWhatItWrites) {
     const Rewritable& c = GetParam();
     const std::string in = PathOf(std::string(c.name) + ".wav");
@@ -563,18 +828,17 @@ TEST_P(WavinfoRewrite, TheModuleOpensWhatItWrites) {
     EXPECT_EQ(Api().GetFrequency(), static_cast<int32_t>(c.rate));
     EXPECT_EQ(Api().GetBit(), c.bits);
     EXPECT_EQ(Api().GetChannel(), c.channels);
+    const int32_t frames = Api().GetSampleLength();
     EXPECT_EQ(DecodeAll(static_cast<int32_t>(c.samples.size()) + 100), c.samples);
     EXPECT_NE(Api().CloseFile(), 0);
     EXPECT_EQ(Contents(in), c.wav.Bytes()) << "the original is untouched";
-    // A kept "LIST" follows "data" whole, padded to an even size as RIFF wants.
-    const std::string written = Contents(out);
-    for (const std::string& list : {kFfmpegList, kOddList}) {
-        if (c.notes.find("kept") != std::string::npos && c.wav.Bytes().find(list) != std::string::npos) {
-            const size_t data = 44 + c.samples.size() + (c.samples.size() & 1);
-            EXPECT_EQ(written.substr(data),
-                      "LIST" + U32(static_cast<uint32_t>(list.size())) + list + std::string(list.size() & 1, '\0'));
-        }
-    }
+
+    const CanonicalRead read = ReadCanonical(Contents(out), c.rate, c.bits, c.channels);
+    EXPECT_EQ(read.fault, "") << "another reader of the rewritten file";
+    EXPECT_EQ(read.samples, c.samples) << "the samples another reader finds";
+    EXPECT_EQ(read.lists, c.kept) << "the \"LIST\" chunks after \"data\"";
+    const size_t frameSize = c.channels * ((c.bits + 7u) / 8u);
+    EXPECT_EQ(frames, static_cast<int32_t>(read.samples.size() / frameSize)) << "the module's frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WavinfoRewrite, ::testing::ValuesIn(RewritableFiles()),
@@ -711,10 +975,35 @@ TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     EXPECT_NE(Api().CloseFile(), 0);
     std::ifstream written(out, std::ios::binary | std::ios::ate);
     ASSERT_EQ(static_cast<uint64_t>(written.tellg()), 44u + dataSize);
+    std::string head(44, '\0');
+    written.seekg(0);
+    written.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(HeaderFault(head, 44u + dataSize, 44100, 16, 2), "") << "another reader of the rewritten file";
     std::string there(late.size(), '\0');
     written.seekg(static_cast<std::streamoff>(44 + lateOffset));
     written.read(there.data(), static_cast<std::streamsize>(there.size()));
     EXPECT_EQ(there, late);
+}
+
+// RF64 samples past what a RIFF "data" chunk states (a sparse file of
+// 5 GiB): not rewritten, and the reason, in the report's fix line too.
+TEST_F(Wavinfo, RewriteRefusesRf64PastRiffSizes) {
+    const std::string in = PathOf("long.wav");
+    const uint64_t dataSize = 5ull << 30;
+    const std::string header = Rf64("RF64", Fmt(1, 2, 48000, 16), "").Bytes();
+    std::string stated = header;
+    stated.replace(28, 8, U64(dataSize));  // the "data" size in "ds64"
+    testsupport::WriteFile(in, {{0, stated}}, stated.size() + dataSize);
+    const std::string why =
+        "its 5368709120 sample bytes do not fit a RIFF file, whose \"data\" chunk states at most "
+        "4294967295";
+    const std::set<std::string> before = Listing(PathOf(""));
+    int status = -1;
+    EXPECT_EQ(Run({"--rewrite", PathOf("out.wav"), in}, &status, in),
+              "{path}: not rewritten: " + why + "\n  fix          none (" + why + ")\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Listing(PathOf("")), before) << "nothing written";
+    EXPECT_NE(Run({in}, &status, in).find("  fix          none (" + why + ")\n"), std::string::npos);
 }
 
 #ifndef _WIN32

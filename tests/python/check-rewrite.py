@@ -9,7 +9,9 @@ for the extensible ones, whose samples are integers, as extensible.wav for
 its wavinfo command, rewrite-with-wavinfo.sh), checks that the module
 refuses it, runs the command in that folder, and checks that the module
 opens the pcm.wav it writes, with the rate, channels and frames of the
-original.
+original. What wavinfo writes is also read by Python's wave module, with
+its header held to what a canonical file of the original's samples states
+(canonical.py).
 
     python3 check-rewrite.py EXTRACT LIBRARY WAVINFO SOX DOCUMENT...
 """
@@ -19,6 +21,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+from canonical import canonical_faults, samples_of
 
 extract, library, wavinfo, sox = sys.argv[1:5]
 DOCUMENTS = sys.argv[5:]  # README.md and docs/*.md, where the commands are
@@ -81,6 +85,11 @@ try:
             print(f"{kind}: rewritten by {script}, opens with (channels, rate, frames) {got}")
             if got != want:
                 failures.append(f"{kind}: what {script} writes opens with {got}, wanted {want}")
+            if script == WAVINFO_COMMAND[0]:
+                faults, samples = canonical_faults(rewritten, got[2])
+                failures += faults
+                if samples != samples_of(original):
+                    failures.append(f"{kind}: the wave module reads other samples in what {script} writes")
 finally:
     shutil.rmtree(top)
 if failures:

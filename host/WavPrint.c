@@ -1,0 +1,126 @@
+/* SPDX-License-Identifier: MIT */
+#include "WavPrint.h"
+
+#include <stdarg.h>
+
+#include "WavFix.h"
+#include "WavJson.h"
+
+void PrintChunk(void* context, const WalkChunk* chunk) {
+    FILE* stream = (FILE*)context;
+    char id[20];
+    WalkIdText(chunk->id, id);
+    fprintf(stream, "    %-10llu %-8s %10lu byte%s", (unsigned long long)chunk->offset, id, (unsigned long)chunk->size,
+            chunk->size == 1 ? "" : "s");
+    const WalkFormat* f = chunk->format;
+    if (f != NULL) {
+        char tag[80];
+        WalkFormatTagText(f->formatTag, tag, sizeof tag);
+        fprintf(stream, "  format tag %s, %u channel%s, %lu Hz, %u bit%s", tag, (unsigned)f->channelCount,
+                f->channelCount == 1 ? "" : "s", (unsigned long)f->sampleRate, (unsigned)f->bitsPerSample,
+                f->bitsPerSample == 1 ? "" : "s");
+        if (f->hasSubFormat) {
+            WalkFormatTagText(f->subFormatTag, tag, sizeof tag);
+            fprintf(stream, ", sub-format tag %s", tag);
+        }
+    }
+    fprintf(stream, "\n");
+}
+
+void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix) {
+    PrintName(stdout, arg);
+    if (!result->accepted || !result->opened) {
+        printf(!result->accepted ? ": not accepted: %s\n" : ": PCM WAVE, but it does not open: %s\n", Reason(verdict));
+        PrintFixLines(arg, fix);
+        return;
+    }
+    printf(": PCM WAVE\n");
+    printf("  sample rate  %ld Hz\n", (long)result->frequency);
+    printf("  bits         %u\n", (unsigned)result->bit);
+    printf("  channels     %u\n", (unsigned)result->channel);
+    printf("  frames       %ld\n", (long)result->frames);
+    if (!result->samplesRead) {
+        printf("  bytes        %lld of %lu (not read)\n", (long long)result->expected,
+               (unsigned long)verdict->dataSize);
+    } else {
+        printf("  bytes        %ld of %lu\n", (long)result->delivered, (unsigned long)verdict->dataSize);
+    }
+    if (result->samplesRead && !result->allocationFailed) {
+        printf("  crc32        %08lx\n", (unsigned long)result->crc);
+    }
+    for (int i = 0; i < result->warnings.count; ++i) {
+        printf("  warning      %s\n", result->warnings.text[i]);
+    }
+    if (result->pastEnd && fix->kind == REWRITE_INTEGER) {
+        PrintFixLines(arg, fix);
+    }
+}
+
+/* "fix" (and "fix_loss") where the file has a fix. */
+static void JsonFix(const ArgChar* arg, const RewritePlan* fix) {
+    if (!HasFix(fix)) {
+        return;
+    }
+    JsonStringBegin("fix");
+    PutFix(1, arg, fix);
+    JsonStringEnd();
+    if (FixLoss(fix) != NULL) {
+        JsonText("fix_loss", FixLoss(fix));
+    }
+}
+
+void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix) {
+    JsonBegin();
+    JsonName("path", arg);
+    if (!NameIsText(arg)) {
+        JsonStringBegin("path_bytes");
+        NameHex(stdout, arg); /* hexadecimal digits, which need no escape */
+        JsonStringEnd();
+    }
+    JsonBool("accepted", result->accepted);
+    JsonBool("opened", result->opened);
+    if (result->opened) {
+        JsonInteger("frequency", result->frequency);
+        JsonInteger("bits", result->bit);
+        JsonInteger("channels", result->channel);
+        JsonInteger("frames", result->frames);
+        JsonInteger("data_bytes", verdict->dataSize);
+        JsonBool("over_module_limit", result->overLimit);
+        JsonBool("read_whole", ResultOk(result));
+        if (result->samplesRead) {
+            JsonInteger("bytes", result->delivered);
+        }
+        if (result->samplesRead && !result->allocationFailed) {
+            char crc[9];
+            snprintf(crc, sizeof crc, "%08lx", (unsigned long)result->crc);
+            JsonText("crc32", crc);
+        }
+        if (result->warnings.count > 0) {
+            JsonStringBegin("warning");
+            for (int i = 0; i < result->warnings.count; ++i) {
+                JsonPiece(i > 0 ? "; " : "");
+                JsonPiece(result->warnings.text[i]);
+            }
+            JsonStringEnd();
+        }
+        if (result->pastEnd && fix->kind == REWRITE_INTEGER) {
+            JsonFix(arg, fix);
+        }
+    } else {
+        JsonText("reason", Reason(verdict));
+        JsonFix(arg, fix);
+    }
+    JsonEnd();
+}
+
+void ErrorAbout(const ArgChar* arg, const char* format, ...) {
+    fflush(stdout);
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, arg);
+    fprintf(stderr, ": ");
+    va_list arguments;
+    va_start(arguments, format);
+    vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    fprintf(stderr, "\n");
+}

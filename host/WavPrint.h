@@ -1,0 +1,23 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The report printed: as text lines, or as one JSON object per file, and a
+ * line on standard error about what went wrong with a file.
+ */
+#ifndef WAVINFO_WAVPRINT_H
+#define WAVINFO_WAVPRINT_H
+
+#include "WavReport.h"
+#include "WavRewrite.h"
+
+/* A walk's visitor: one line per chunk on the stream in `context`. */
+void PrintChunk(void* context, const WalkChunk* chunk);
+
+void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix);
+void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix);
+
+/* A line on standard error about one file: "wavinfo: FILE: what". The
+ * report so far goes out first, so that the line follows what it is
+ * about. */
+void ErrorAbout(const ArgChar* arg, const char* format, ...);
+
+#endif /* WAVINFO_WAVPRINT_H */

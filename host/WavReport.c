@@ -1,0 +1,197 @@
+/* SPDX-License-Identifier: MIT */
+#include "WavReport.h"
+
+#include <errno.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+
+#include "WavPrint.h"
+#include "WavRewrite.h"
+
+int Bind(void* library, Decoder* decoder) {
+#define BIND(field, type)                                                        \
+    decoder->field = (type)Symbol(library, "ZOLNDecoder_" #field);               \
+    if (decoder->field == NULL) {                                                \
+        fprintf(stderr, "wavinfo: the library has no ZOLNDecoder_" #field "\n"); \
+        return 0;                                                                \
+    }
+    BIND(TestFile, TestFileFn)
+    BIND(OpenFile, OpenFileFn)
+    BIND(GetFrequency, GetFrequencyFn)
+    BIND(GetBit, GetBitFn)
+    BIND(GetChannel, GetChannelFn)
+    BIND(GetSampleLength, GetSampleLengthFn)
+    BIND(Decode, DecodeFn)
+    BIND(CloseFile, CloseFileFn)
+#undef BIND
+    return 1;
+}
+
+void Warn(Warnings* warnings, const char* format, ...) {
+    if (warnings->count == WARNINGS) {
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(warnings->text[warnings->count++], sizeof warnings->text[0], format, arguments);
+    va_end(arguments);
+}
+
+/* Opens and decodes the file as a host does, with a buffer no larger than
+ * what lies between the first sample byte and the end of the file: a stated
+ * size of 0xFFFFFFFF (streaming writers leave it so) must not make it ask
+ * for gigabytes the file cannot fill. */
+static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdict* verdict, const Options* options,
+                   Result* result) {
+    result->accepted = decoder->TestFile(path);
+    result->opened = result->accepted && decoder->OpenFile(path);
+    if (!result->opened) {
+        return;
+    }
+    result->frequency = decoder->GetFrequency();
+    result->bit = decoder->GetBit();
+    result->channel = decoder->GetChannel();
+    result->frames = decoder->GetSampleLength();
+    result->stated = (int64_t)result->frames * result->channel * ((result->bit + 7) / 8);
+    const uint64_t there = verdict->opens ? verdict->fileSize - verdict->dataOffset : verdict->fileSize;
+    result->expected = (uint64_t)result->stated < there ? result->stated : (int64_t)there;
+    result->pastEnd = verdict->dataSize > there;
+    result->overLimit = verdict->dataSize > MODULE_LIMIT;
+    if (options->noSamples) {
+        decoder->CloseFile();
+        return;
+    }
+    result->samplesRead = 1;
+    unsigned char* samples = malloc(result->expected > 0 ? (size_t)result->expected : 1);
+    if (samples == NULL) {
+        result->allocationFailed = 1;
+    } else {
+        result->delivered = decoder->Decode(samples, (int32_t)result->expected);
+        result->crc = (uint32_t)crc32_z(0, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
+    }
+    decoder->CloseFile();
+    if (samples != NULL && options->rawPath != NULL) {
+        errno = 0;
+        FILE* out = OpenOutput(options->rawPath);
+        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
+        result->writeFailed = out == NULL || fwrite(samples, 1, count, out) != count;
+        if (out != NULL && fclose(out) != 0) {
+            result->writeFailed = 1;
+        }
+        result->writeError = errno;
+    }
+    free(samples);
+}
+
+/* The file opened but not all the bytes its "data" chunk states reached
+ * wavinfo: the file ends before them, or they are more than the module
+ * delivers. */
+static int CutShort(const Result* result) {
+    return result->opened &&
+           (result->pastEnd || result->overLimit ||
+            (result->samplesRead && !result->allocationFailed && result->delivered != result->expected));
+}
+
+int ResultOk(const Result* result) {
+    const int read = !result->samplesRead ||
+                     (!result->allocationFailed && !result->writeFailed && result->delivered == result->expected);
+    return result->opened && !result->pastEnd && !result->overLimit && read;
+}
+
+void LimitWarning(uint64_t dataSize, Warnings* warnings) {
+    Warn(warnings,
+         "the \"data\" chunk states %llu bytes, more than the module delivers (at most %lu: its lengths are signed "
+         "32-bit)",
+         (unsigned long long)dataSize, (unsigned long)MODULE_LIMIT);
+}
+
+/* One field of the format record that the module reports as 0: stated so,
+ * or beyond the end of a "fmt " chunk too short to hold it. */
+static void ZeroWarning(const char* stated, const char* field, unsigned offset, uint32_t formatSize, const char* so,
+                        Warnings* warnings) {
+    if (formatSize < offset + 2) {
+        Warn(warnings,
+             "the \"fmt \" chunk holds %lu byte%s, which end before its %s (at offset %u of its body): the "
+             "module reports 0%s",
+             (unsigned long)formatSize, formatSize == 1 ? "" : "s", field, offset, so);
+    } else {
+        Warn(warnings, "the \"fmt \" chunk states %s%s", stated, so);
+    }
+}
+
+void ValueWarnings(uint16_t count, uint8_t channel, uint16_t bit, int32_t frequency, uint32_t formatSize,
+                   Warnings* warnings) {
+    if (count > 0xFF) {
+        Warn(warnings, "the \"fmt \" chunk states %u channels; the module reports only the low byte of the count, %u%s",
+             (unsigned)count, (unsigned)channel, channel == 0 ? ", so 0 frames" : "");
+    } else if (channel == 0) {
+        ZeroWarning("0 channels", "channel count", 2, formatSize, ", so 0 frames", warnings);
+    }
+    if (bit == 0) {
+        ZeroWarning("0 bits per sample", "bits per sample", 14, formatSize, ", so 0 frames", warnings);
+    }
+    if (frequency == 0) {
+        ZeroWarning("a sample rate of 0", "sample rate", 4, formatSize, "", warnings);
+    }
+}
+
+const char* Reason(const WalkVerdict* verdict) {
+    return verdict->reason[0] != '\0' ? verdict->reason
+                                      : "wavinfo's own reading of the file finds no reason (please report this file)";
+}
+
+Outcome Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
+    static wchar_t scratch[4096];
+    const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
+    WalkVerdict verdict;
+    if (options->chunks && !options->json) {
+        PrintName(stdout, arg);
+        printf(": chunks as the module walks them (offset, id, stated size)\n");
+    }
+    WalkFile(arg, &verdict, options->chunks && !options->json ? PrintChunk : NULL, stdout);
+    if (options->chunks && !options->json) {
+        printf("    the walk ends %s\n", verdict.end);
+    }
+    Result result;
+    memset(&result, 0, sizeof result);
+    if (path != NULL) {
+        Decode(decoder, path, &verdict, options, &result);
+    } else {
+        snprintf(verdict.reason, sizeof verdict.reason, "the name is too long");
+    }
+    if (result.opened) {
+        if (verdict.warning[0] != '\0') {
+            Warn(&result.warnings, "%s", verdict.warning);
+        }
+        if (result.overLimit) {
+            LimitWarning(verdict.dataSize, &result.warnings);
+        }
+        ValueWarnings(verdict.format.channelCount, result.channel, result.bit, result.frequency, verdict.formatSize,
+                      &result.warnings);
+    }
+    RewritePlan fix;
+    memset(&fix, 0, sizeof fix);
+    if (!result.opened || result.pastEnd) {
+        RewriteScan(arg, &fix);
+    }
+    if (options->json) {
+        PrintJson(arg, &verdict, &result, &fix);
+    } else {
+        PrintText(arg, &verdict, &result, &fix);
+    }
+    if (result.allocationFailed) {
+        ErrorAbout(arg, "cannot allocate %lld bytes for the samples", (long long)result.expected);
+    } else if (result.opened && (result.pastEnd || (result.samplesRead && result.delivered != result.expected))) {
+        ErrorAbout(arg, "the file ends before its samples do");
+    }
+    if (result.overLimit) {
+        ErrorAbout(arg, "the module delivers only the first %lu bytes of the samples", (unsigned long)MODULE_LIMIT);
+    }
+    if (result.writeFailed) {
+        ErrorAbout(arg, "cannot write the raw samples: %s",
+                   result.writeError != 0 ? strerror(result.writeError) : "the file was not written whole");
+    }
+    return ResultOk(&result) ? WHOLE : !result.opened ? REFUSED : CutShort(&result) ? CUT_SHORT : NOT_READ_WHOLE;
+}

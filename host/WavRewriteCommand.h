@@ -1,0 +1,17 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * wavinfo --rewrite OUT FILE: FILE's samples written by WavRewrite.c to a
+ * file beside OUT, checked to open in the module as FILE's samples should,
+ * then given OUT's name; or, for samples that are not integer PCM, the
+ * command that converts them.
+ */
+#ifndef WAVINFO_WAVREWRITECOMMAND_H
+#define WAVINFO_WAVREWRITECOMMAND_H
+
+#include "WavReport.h"
+
+/* The exit status: 0 when OUT is written, 1 when FILE's samples are not
+ * integer PCM (nothing is written), 2 when OUT cannot be written. */
+int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in);
+
+#endif /* WAVINFO_WAVREWRITECOMMAND_H */
