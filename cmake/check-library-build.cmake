@@ -13,6 +13,7 @@
 #   keeps its own choice.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-library-build.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+get_filename_component(WORK ${WORK} ABSOLUTE)  # the compiler is given folders in it
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/toolchains)
 
