@@ -1,17 +1,16 @@
 # SPDX-License-Identifier: MIT
-# What both clang-cl toolchain files share: LLVM's MSVC-compatible tools
-# (Debian's clang, lld and llvm of the LLVM release cmake/platforms.cmake
-# names) for the target `msvc_target`.
+# What the clang-cl toolchain files share: LLVM's MSVC-compatible tools of
+# any release (cmake/llvm-tools.cmake) for the target `msvc_target`.
 # CMake takes clang-cl for MSVC, so the build takes its MSVC branch. There
 # is no Windows SDK, C runtime or C++ library here: the module needs none,
 # and the compiler checks build static libraries only.
 set(CMAKE_SYSTEM_NAME Windows)
-include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)  # the LLVM release
+include(${CMAKE_CURRENT_LIST_DIR}/llvm-tools.cmake)
 
-# Each tool under its own name or Debian's versioned one; one that is not
-# found keeps its name, which the configure then names as missing.
+# A tool that is not found keeps its name, which the configure then names
+# as missing.
 macro(wavdecoder_llvm_tool var name)
-    find_program(${var} NAMES ${name} ${name}-${WAVDECODER_LLVM_VERSION})
+    wavdecoder_find_llvm_tool(${var} ${name})
     if(NOT ${var})
         set(${var} ${name})
     endif()

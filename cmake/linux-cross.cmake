@@ -1,21 +1,16 @@
 # SPDX-License-Identifier: MIT
-# What every cross build for another Linux shares, with Debian's cross
-# compilers (g++-<triplet>) and their sysroot /usr/<triplet>. The toolchain
-# file of an architecture sets CMAKE_SYSTEM_PROCESSOR, the triplet, and,
-# where this machine cannot run its programs, the qemu-user emulator and the
-# loader's name, then includes this file:
+# What every cross build for another Linux shares: GNU cross compilers
+# (<triplet>-g++, as Debian's g++-<triplet> installs them) and the target's
+# root beside them (cmake/cross-gcc.cmake: Debian's /usr/<triplet>). The
+# toolchain file of an architecture sets CMAKE_SYSTEM_PROCESSOR, the
+# triplet, and, where this machine cannot run its programs, the qemu-user
+# emulator and the loader's name, then includes this file:
 #   set(WAVDECODER_TRIPLET <triplet>)
 #   set(WAVDECODER_QEMU <qemu-NAME>)  set(WAVDECODER_LOADER <ld.so's name>)
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_C_COMPILER ${WAVDECODER_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${WAVDECODER_TRIPLET}-g++)
-
-# The roots a user gives (-DCMAKE_FIND_ROOT_PATH=<an install prefix>) are kept.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${WAVDECODER_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(cross_triplet ${WAVDECODER_TRIPLET})
+set(cross_suffixes)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-gcc.cmake)
 
 if(NOT WAVDECODER_QEMU)
     return()
@@ -34,7 +29,7 @@ function(wavdecoder_qemu_root_link link target)
         file(CREATE_LINK ${target} ${WAVDECODER_QEMU_ROOT}/${link} SYMBOLIC)
     endif()
 endfunction()
-wavdecoder_qemu_root_link(lib/${WAVDECODER_LOADER} /usr/${WAVDECODER_TRIPLET}/lib/${WAVDECODER_LOADER})
-wavdecoder_qemu_root_link(lib/${WAVDECODER_TRIPLET} /usr/${WAVDECODER_TRIPLET}/lib)
-wavdecoder_qemu_root_link(usr/lib/${WAVDECODER_TRIPLET} /usr/${WAVDECODER_TRIPLET}/lib)
+wavdecoder_qemu_root_link(lib/${WAVDECODER_LOADER} ${WAVDECODER_TARGET_ROOT}/lib/${WAVDECODER_LOADER})
+wavdecoder_qemu_root_link(lib/${WAVDECODER_TRIPLET} ${WAVDECODER_TARGET_ROOT}/lib)
+wavdecoder_qemu_root_link(usr/lib/${WAVDECODER_TRIPLET} ${WAVDECODER_TARGET_ROOT}/lib)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WAVDECODER_QEMU} -L ${WAVDECODER_QEMU_ROOT})

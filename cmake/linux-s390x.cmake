@@ -8,7 +8,7 @@ set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(WAVDECODER_TRIPLET s390x-linux-gnu)
 set(WAVDECODER_QEMU qemu-s390x)
 set(WAVDECODER_LOADER ld64.so.1)
-# Where scripts/install-packages.sh unpacks zlib1g-dev:s390x, which apt-get
-# cannot install beside the host's zlib on Debian 12.
-list(APPEND CMAKE_FIND_ROOT_PATH /opt/wavdecoder-roots/s390x)
+# A zlib for s390x that apt-get cannot install beside the host's (Debian
+# 12) is found under a root given with -DCMAKE_FIND_ROOT_PATH=<folder>: the
+# linux-s390x preset gives the one scripts/install-packages.sh unpacks.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

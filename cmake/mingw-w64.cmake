@@ -1,16 +1,9 @@
 # SPDX-License-Identifier: MIT
-# What both mingw-w64 toolchain files share: Debian's cross compilers of the
-# posix thread model for the triplet `mingw_triplet`, and searches kept to
-# that target's own root.
+# What the mingw-w64 toolchain files share: the cross compilers for the
+# triplet `mingw_triplet` (cmake/cross-gcc.cmake), under their common names
+# or Debian's of the posix thread model, and its resource compiler.
 set(CMAKE_SYSTEM_NAME Windows)
-
-set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
+set(cross_triplet ${mingw_triplet})
+set(cross_suffixes -posix)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-gcc.cmake)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
-
-# The roots a user gives (-DCMAKE_FIND_ROOT_PATH=<an unpacked zip>) are kept.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

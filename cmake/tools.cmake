@@ -21,6 +21,7 @@
 # Programs are looked for first: with a compiler missing, the languages are
 # not enabled and only they can be found, for the one message.
 set(host_asked ${WAVDECODER_BUILD_HOST})
+include(${CMAKE_CURRENT_LIST_DIR}/llvm-tools.cmake)
 
 # Programs.
 set(native_tests OFF)
@@ -72,7 +73,7 @@ if(WAVDECODER_PACKAGE)
 endif()
 if(WIN32)
     # WavDecoder.lib in the form every Windows linker takes.
-    find_program(WAVDECODER_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-${WAVDECODER_LLVM_VERSION})
+    wavdecoder_find_llvm_tool(WAVDECODER_LLVM_DLLTOOL llvm-dlltool)
 endif()
 # A cross build's emulator, as its toolchain file names it (its first word:
 # a program on PATH, or Wine's 64-bit loader, which may lie beside Wine's
@@ -86,7 +87,20 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMUL
         find_program(WAVDECODER_WINE NAMES wine)
         get_filename_component(wine_prefix "${WAVDECODER_WINE}" DIRECTORY)
         get_filename_component(wine_prefix "${wine_prefix}" DIRECTORY)
-        set(wine_loaders ${wine_prefix}/lib/wine ${wine_prefix}/lib64/wine ${wine_prefix}/lib32/wine)
+        # The loaders' folders as the wine command names them (Debian's is
+        # a script: wine64=/usr/lib/wine/wine64), then those beside Wine's
+        # libraries under its prefix.
+        set(wine_loaders)
+        if(WAVDECODER_WINE)
+            file(STRINGS ${WAVDECODER_WINE} named_loaders REGEX "^wine(32|64)?=/" LIMIT_INPUT 8192)
+            foreach(loader IN LISTS named_loaders)
+                string(REGEX REPLACE "^[^=]*=" "" loader "${loader}")
+                get_filename_component(loader_folder "${loader}" DIRECTORY)
+                list(APPEND wine_loaders ${loader_folder})
+            endforeach()
+        endif()
+        list(APPEND wine_loaders ${wine_prefix}/lib/wine ${wine_prefix}/lib64/wine ${wine_prefix}/lib32/wine)
+        list(REMOVE_DUPLICATES wine_loaders)
         # The 32-bit loader, where Wine keeps its loaders apart from the
         # command; elsewhere the command is the loader.
         find_program(WAVDECODER_WINE32 NAMES wine PATHS ${wine_loaders} NO_DEFAULT_PATH)
@@ -114,8 +128,8 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMUL
     endif()
 endif()
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE)
-    find_program(WAVDECODER_CLANG_CL NAMES clang-cl clang-cl-${WAVDECODER_LLVM_VERSION})
-    find_program(WAVDECODER_LLD_LINK NAMES lld-link lld-link-${WAVDECODER_LLVM_VERSION})
+    wavdecoder_find_llvm_tool(WAVDECODER_CLANG_CL clang-cl)
+    wavdecoder_find_llvm_tool(WAVDECODER_LLD_LINK lld-link)
     # The crossed check builds the other architecture's wavinfo.exe with
     # that row's mingw-w64 toolchain.
     set(crossed_partner "${WAVDECODER_PLATFORM_CHECKS}")
@@ -126,8 +140,8 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_
         wavdecoder_platform_field(crossed_toolchain "${crossed_row}" TOOLCHAIN)
         wavdecoder_platform_field(crossed_triplet "${crossed_row}" TRIPLET)
         set(WAVDECODER_CROSSED_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${crossed_toolchain}.cmake)
-        set(crossed_compiler ${crossed_triplet}-g++-posix)
-        find_program(WAVDECODER_CROSSED_COMPILER NAMES ${crossed_compiler})
+        set(crossed_compiler ${crossed_triplet}-g++)
+        find_program(WAVDECODER_CROSSED_COMPILER NAMES ${crossed_compiler} ${crossed_compiler}-posix)
     endif()
 endif()
 

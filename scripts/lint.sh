@@ -37,7 +37,10 @@ tidy -p "$build" WavDecoder/WavDecoder.cpp WavDecoder/RiffReader.cpp WavDecoder/
 # The Windows layer for each mingw-w64 target of the platforms' rows (the
 # table's third column).
 for target in $(awk '!/^#/ && $3 ~ /-w64-mingw32$/ { print $3 }' cmake/platforms.txt); do
-    mingw_cxx=$($target-g++-posix -print-file-name=include/c++)
+    # The compiler under its common name, else Debian's of the posix thread model.
+    compiler=$target-g++
+    command -v "$compiler" >/dev/null || compiler=$target-g++-posix
+    mingw_cxx=$($compiler -print-file-name=include/c++)
     tidy WavDecoder/FileLayerWin32.cpp WavDecoder/DllMain.cpp -- --target=$target -std=c++17 \
         -IWavDecoder -isystem /usr/$target/include -isystem "$mingw_cxx" -isystem "$mingw_cxx/$target"
 done

@@ -79,5 +79,6 @@ stage coverage coverage
 for preset in $platforms; do
     [ "$preset" = native ] || stage $preset cmake --workflow --preset $preset --fresh
 done
+stage library-build cmake -DSOURCE_DIR="$PWD" -DWORK=build/library-build -P cmake/check-library-build.cmake
 stage tmpdir left_behind
 echo "test-all: passed (${times#, })"
