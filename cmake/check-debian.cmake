@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages of a release-linux run, as a Linux host developer
-# meets them: each holds what the README lists for it; lintian finds no
+# meets them: each holds what docs/packages.md lists for it; lintian finds no
 # error in them; apt-get installs them (as root: CI's user); the README's
 # linked example then builds with pkg-config's flags alone and runs
 # (cmake/readme-example-test.cmake, its example debian.sh), wavinfo runs
 # from the PATH; and apt-get removes them again, on every path out.
-#   cmake -DPACKAGES=<folder of the .deb files> -DREADME=<README.md> -DVERSION=<x.y.z>
+#   cmake -DPACKAGES=<folder of the .deb files> -DPACKAGE_LISTS=<docs/packages.md> -DVERSION=<x.y.z>
 #         -DLIBDIR=<lib/triplet> -DLINTIAN=<lintian> -DSOURCE_DIR=<src> -DWORK=<dir outside src>
 #         "-DDOCS=<the documents>" -DWAV=<wav> -DREFUSED=<a file the module refuses> -DPYTHON=<python3>
 #         -P check-debian.cmake
@@ -21,7 +21,7 @@ foreach(name IN LISTS names)
     endif()
     unpack_package(found ${deb} ${WORK}/unpacked/${name})
     list(TRANSFORM found PREPEND "/")
-    readme_package_list(named ${README} deb-${name} <version> ${VERSION} <libdir> ${LIBDIR})
+    package_list(named ${PACKAGE_LISTS} deb-${name} <version> ${VERSION} <libdir> ${LIBDIR})
     expect_listed(${deb} deb-${name} "${found}" "${named}")
     get_filename_component(file ${deb} NAME)
     list(APPEND debs ./${file})

@@ -2,11 +2,11 @@
 # Makes the build's packages with cpack and checks each against what a user
 # is told it holds, and against what was tested:
 #   cmake -DBUILD_DIR=<build> -DCONFIG=<configuration> -DWORK=<dir> -DPLATFORM=linux|windows -DHOST=ON|OFF -DVERSION=<x.y.z>
-#         -DMANUAL=ON|OFF -DREADME=<README.md> -DLIBDIR=<lib folder> -DLIBRARY=<tested library>
+#         -DMANUAL=ON|OFF -DPACKAGE_LISTS=<docs/packages.md> -DLIBDIR=<lib folder> -DLIBRARY=<tested library>
 #         [-DPROGRAM=<tested wavinfo>] [-DPACKAGE=<the PACKAGE of the platform's row>]
 #         -P check-package.cmake
-# Every file of a package must be in the README's list for it ("What a
-# package holds": each list follows a marker <!-- package: NAME -->), and
+# Every file of a package must be in docs/packages.md's list for it (each
+# list follows a marker <!-- package: NAME -->), and
 # everything listed must be there. The library in it must be the bytes the
 # suites ran (LIBRARY), and on Windows wavinfo.exe the program the tests
 # ran (PROGRAM; on Linux the install rewrites wavinfo's run path). HOST:
@@ -46,7 +46,7 @@ foreach(archive IN LISTS archives)
         message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION} and ${system_name}")
     endif()
     unpack_package(found ${archive} ${WORK}/unpacked-${archive_name})
-    readme_package_list(named ${README} ${list_name} <version> ${VERSION} <libdir> ${LIBDIR})
+    package_list(named ${PACKAGE_LISTS} ${list_name} <version> ${VERSION} <libdir> ${LIBDIR})
     if(NOT HOST)
         list(FILTER named EXCLUDE REGEX "wavinfo")
     elseif(NOT MANUAL)

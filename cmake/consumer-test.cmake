@@ -167,7 +167,7 @@ elseif(STEP STREQUAL "vendored")
     file(REMOVE_RECURSE ${WORK})
     set(host ${WORK}/host)
     run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py write ${WORK}/examples
-                ${SOURCE_DIR}/docs/integrating.md -- ${HOW}/CMakeLists.txt)
+                ${SOURCE_DIR}/README.md ${SOURCE_DIR}/docs/integrating.md -- ${HOW}/CMakeLists.txt)
     file(COPY ${WORK}/examples/${HOW}/CMakeLists.txt DESTINATION ${host})
     file(COPY_FILE ${SOURCE_DIR}/tests/consumer/consumer.c ${host}/host.c)
     if(HOW STREQUAL "add-subdirectory")

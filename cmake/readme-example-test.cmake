@@ -4,11 +4,12 @@
 # there (scripts/readme-examples.py), then runs the example's build-and-run
 # lines with sh, with the variables the documents name: WAVDECODER (the
 # install prefix or the unpacked zip), WAV (a WAV file), and for the Windows
-# examples CC (mingw-w64's gcc) and WINE (the emulator).
+# examples CC (mingw-w64's gcc), TOOLCHAIN (the build's toolchain file) and
+# WINE (the emulator).
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir outside src> "-DDOCS=<the documents>"
 #         -DSCRIPT=<example name of the lines> -DNEEDS=<example names the lines use>
 #         -DWAVDECODER=<dir> -DWAV=<wav> -DREFUSED=<a file the module refuses>
-#         -DPYTHON=<python3> [-DCC=<cc> -DWINE=<wine>] -P readme-example-test.cmake
+#         -DPYTHON=<python3> [-DCC=<cc> -DTOOLCHAIN=<file> -DWINE=<wine>] -P readme-example-test.cmake
 # The lines must print the example file's report and exit 0; on a refused
 # file, on a file whose "data" chunk states more than it holds, and on a
 # file with 2.5 GiB of samples (more than the module delivers), they must
@@ -34,7 +35,7 @@ run_checked(output ${fixtures} restated ${WAV} ${short} 0x70000000 0x70000024)
 # A hung compiler, loader or emulator fails the test instead of stalling it.
 set(watchdog 300)
 function(run_example wav)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env WAVDECODER=${WAVDECODER} WAV=${wav} CC=${CC} WINE=${WINE}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env WAVDECODER=${WAVDECODER} WAV=${wav} CC=${CC} TOOLCHAIN=${TOOLCHAIN} WINE=${WINE}
                             sh -e ${WORK}/${SCRIPT}
                     WORKING_DIRECTORY ${WORK} TIMEOUT ${watchdog}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)

@@ -100,13 +100,13 @@ function(expect_same_bytes file other failure)
     endif()
 endfunction()
 
-# readme_package_list(<var> <readme> <name> [<placeholder> <value>]...):
-# the paths of the README's list of what the package <name> holds: the
+# package_list(<var> <document> <name> [<placeholder> <value>]...):
+# the paths of the document's list of what the package <name> holds: the
 # first word of each line of the fenced block after the line
 # "<!-- package: <name> -->", with each <placeholder> (such as <version>)
 # replaced by its value. A path that ends in "/" names a folder.
-function(readme_package_list var readme name)
-    file(STRINGS ${readme} lines)
+function(package_list var document name)
+    file(STRINGS ${document} lines)
     set(paths)
     set(state outside)
     foreach(line IN LISTS lines)
@@ -114,7 +114,7 @@ function(readme_package_list var readme name)
             set(state marker)
         elseif(state STREQUAL "marker")
             if(NOT line MATCHES "^```")
-                message(FATAL_ERROR "${readme}: the package list ${name} is not followed by a fenced block")
+                message(FATAL_ERROR "${document}: the package list ${name} is not followed by a fenced block")
             endif()
             set(state inside)
         elseif(state STREQUAL "inside")
@@ -126,7 +126,7 @@ function(readme_package_list var readme name)
         endif()
     endforeach()
     if(NOT state STREQUAL "done" OR NOT paths)
-        message(FATAL_ERROR "${readme} has no list of what the package ${name} holds")
+        message(FATAL_ERROR "${document} has no list of what the package ${name} holds")
     endif()
     set(substitutions ${ARGN})
     while(substitutions)
@@ -149,10 +149,10 @@ function(names_path var name path)
     endif()
 endfunction()
 
-# expect_listed(<package> <readme-name> <found> <named>): ends the script
+# expect_listed(<package> <list-name> <found> <named>): ends the script
 # unless every path of <found> is named in <named> and every name of
 # <named> names something in <found>.
-function(expect_listed package readme_name found named)
+function(expect_listed package list_name found named)
     set(unlisted ${found})
     set(missing ${named})
     foreach(path IN LISTS found)
@@ -165,8 +165,8 @@ function(expect_listed package readme_name found named)
         endforeach()
     endforeach()
     if(unlisted OR missing)
-        message(FATAL_ERROR "${package} against the README's list \"${readme_name}\":\n"
+        message(FATAL_ERROR "${package} against docs/packages.md's list \"${list_name}\":\n"
                 "  held but not listed: ${unlisted}\n  listed but not held: ${missing}\n  holds: ${found}")
     endif()
-    message(STATUS "${package}: every file is in the README's list \"${readme_name}\", and all it lists is there")
+    message(STATUS "${package}: every file is in docs/packages.md's list \"${list_name}\", and all it lists is there")
 endfunction()

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs the common WAVE writers at their usual settings on one short sound,
-# asks wavinfo about every file they write, and writes the README's table of
+# asks wavinfo about every file they write, and writes docs/writers.md's table of
 # writers (between its "writers" markers) from those real runs: whether the
 # output opens, and if not wavinfo's reason and the command that writes a
 # form the module reads. Installs what is missing (apt-get, as root or
@@ -102,11 +102,11 @@ for row in rows:
     lines.append(f"| {row['label']} | `{command}` | {opens} | {words.replace('|', '/')} | {remedy} |")
 lines.append("<!-- /writers -->")
 
-readme = open("README.md").read()
+page = open("docs/writers.md").read()
 table = "\n".join(lines)
-readme, count = re.subn(r"<!-- writers:.*?<!-- /writers -->", lambda _: table, readme, flags=re.S)
+page, count = re.subn(r"<!-- writers:.*?<!-- /writers -->", lambda _: table, page, flags=re.S)
 if count != 1:
-    sys.exit("README.md has no writers markers")
-open("README.md", "w").write(readme)
+    sys.exit("docs/writers.md has no writers markers")
+open("docs/writers.md", "w").write(page)
 print(table)
 PYTHON

@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""README's rewrite commands, as printed, on the files they are there for.
+"""docs/writers.md's rewrite commands, as printed, on the files they are there for.
 
 sox writes two kinds of files that the module refuses: IEEE float (format
 tag 3) and WAVE_FORMAT_EXTENSIBLE (tag 0xFFFE, which sox writes for more
 than 16 bits or more than two channels). For each, this writes such a file
-with sox (as float.wav for README's sox command, rewrite-as-pcm.sh, and,
+with sox (as float.wav for its sox command, rewrite-as-pcm.sh, and,
 for the extensible ones, whose samples are integers, as extensible.wav for
 its wavinfo command, rewrite-with-wavinfo.sh), checks that the module
 refuses it, runs the command in that folder, and checks that the module
@@ -28,7 +28,7 @@ extract, library, wavinfo, sox = sys.argv[1:5]
 DOCUMENTS = sys.argv[5:]  # README.md and docs/*.md, where the commands are
 WATCHDOG = 120  # seconds: a hung sox fails the test instead of stalling it
 # sox's arguments for each kind of file the module refuses, what it then
-# holds, and README's commands that rewrite it, with the name each reads.
+# holds, and the commands that rewrite it, with the name each reads.
 SOX_COMMAND = ("rewrite-as-pcm.sh", "float.wav")
 WAVINFO_COMMAND = ("rewrite-with-wavinfo.sh", "extensible.wav")
 KINDS = [
@@ -59,7 +59,7 @@ top = tempfile.mkdtemp(prefix="wavdecoder-rewrite-")
 try:
     scripts = [SOX_COMMAND[0], WAVINFO_COMMAND[0]]
     if run([sys.executable, extract, "write", top] + DOCUMENTS + ["--"] + scripts).returncode != 0:
-        sys.exit("README's rewrite commands could not be written out")
+        sys.exit("the documents' rewrite commands could not be written out")
     folders = [os.path.dirname(os.path.abspath(wavinfo)), os.path.dirname(sox), os.environ.get("PATH", "")]
     environment = dict(os.environ, PATH=os.pathsep.join(folders))
     for kind, options, channels, rate, commands in KINDS:
@@ -74,10 +74,10 @@ try:
                 failures.append(f"{kind}: the module accepts sox's file, which this check needs refused")
                 continue
             if run(["sh", "-e", script], cwd=top, env=environment).returncode != 0:
-                failures.append(f"{kind}: README's {script} fails")
+                failures.append(f"{kind}: the documents' {script} fails")
                 continue
             if not wav.ZOLNDecoder_OpenFile(rewritten):
-                failures.append(f"{kind}: the module does not open what README's {script} writes")
+                failures.append(f"{kind}: the module does not open what the documents' {script} writes")
                 continue
             got = (wav.ZOLNDecoder_GetChannel(), wav.ZOLNDecoder_GetFrequency(), wav.ZOLNDecoder_GetSampleLength())
             wav.ZOLNDecoder_CloseFile()
