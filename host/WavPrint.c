@@ -62,7 +62,7 @@ static void JsonFix(const ArgChar* arg, const RewritePlan* fix) {
         return;
     }
     JsonStringBegin("fix");
-    PutFix(1, arg, fix);
+    PutFix(NULL, arg, fix);
     JsonStringEnd();
     if (FixLoss(fix) != NULL) {
         JsonText("fix_loss", FixLoss(fix));

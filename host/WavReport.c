@@ -9,6 +9,7 @@
 
 #include "WavPrint.h"
 #include "WavRewrite.h"
+#include "WavWrite.h"
 
 int Bind(void* library, Decoder* decoder) {
 #define BIND(field, type)                                                        \
@@ -73,14 +74,9 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
     }
     decoder->CloseFile();
     if (samples != NULL && options->rawPath != NULL) {
-        errno = 0;
-        FILE* out = OpenOutput(options->rawPath);
-        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
-        result->writeFailed = out == NULL || fwrite(samples, 1, count, out) != count;
-        if (out != NULL && fclose(out) != 0) {
-            result->writeFailed = 1;
-        }
-        result->writeError = errno;
+        result->writeError =
+            WriteWholeFile(options->rawPath, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
+        result->writeFailed = result->writeError != 0;
     }
     free(samples);
 }
