@@ -79,6 +79,11 @@ void QuoteName(const ArgChar* name, ArgChar* out);
 typedef enum PathKind { PATH_NONE, PATH_FILE, PATH_OTHER } PathKind;
 PathKind PathKindOf(const ArgChar* path);
 
+/* 1 when another program has the file open for writing in a way that
+ * keeps the module (which shares a file with readers alone) from opening
+ * it; never on POSIX, whose files have no share modes. */
+int HeldByWriter(const ArgChar* path);
+
 /* 1 when both names are one file (the same device and inode, or volume and
  * file index), through any link. */
 int SameFile(const ArgChar* one, const ArgChar* other);

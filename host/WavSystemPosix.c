@@ -115,6 +115,11 @@ PathKind PathKindOf(const ArgChar* path) {
     return stat(path, &status) != 0 || S_ISREG(status.st_mode) ? PATH_FILE : PATH_OTHER;
 }
 
+int HeldByWriter(const ArgChar* path) {
+    (void)path;
+    return 0;
+}
+
 int SameFile(const ArgChar* one, const ArgChar* other) {
     struct stat a;
     struct stat b;

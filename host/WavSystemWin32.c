@@ -128,6 +128,18 @@ PathKind PathKindOf(const ArgChar* path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PATH_OTHER : PATH_FILE;
 }
 
+/* Opened as the module opens it: a sharing violation there, on a file that
+ * a reader who shares it with writers can read, is a writer's handle. */
+int HeldByWriter(const ArgChar* path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 int SameFile(const ArgChar* one, const ArgChar* other) {
     BY_HANDLE_FILE_INFORMATION a;
     BY_HANDLE_FILE_INFORMATION b;

@@ -41,6 +41,15 @@ const std::string kDecodeLoss =
     "none where sox decodes the encoding (IMA and MS ADPCM, GSM 6.10, A-law, mu-law: 16 bits hold every sample they "
     "decode to); sox refuses others";
 
+// A name as JSON writes it: a Windows path's backslashes escaped.
+std::string JsonBody(const std::string& name) {
+    std::string escaped;
+    for (const char c : name) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return escaped;
+}
+
 class Wavinfo : public DecoderTest {
 protected:
     // wavinfo on the given arguments, the library under test named, with
@@ -173,6 +182,33 @@ TEST_F(Wavinfo, ChunksListTheWalk) {
 }
 
 // Counts take the singular for one.
+// With --json the walk's chunks are members of the file's object, after
+// its path: each header's offset, id (its bytes as U+0000 to U+00FF) and
+// stated size, the format record the walk reads, and why the walk ended.
+TEST_F(Wavinfo, ChunksInJson) {
+    const std::string path = PathOf("list.wav");
+    testsupport::WriteFile(path, WavBuilder()
+                                     .Chunk(std::string("\xe9"
+                                                        "a\"\x01",
+                                                        4),
+                                            "")
+                                     .Chunk("fmt ", FmtExtensible(2, 48000, 24))
+                                     .Chunk("data", kEight));
+    int status = -1;
+    const std::string output = Run({"--chunks", "--json", path}, &status);
+    EXPECT_EQ(
+        output.substr(output.find("\", \"chunks\"")),
+        "\", \"chunks\": [{\"offset\": 12, \"id\": \"\xc3\xa9"
+        "a\\\"\\u0001\", \"size\": 0}, {\"offset\": 20, "
+        "\"id\": \"fmt \", \"size\": 40, \"format\": {\"format_tag\": 65534, \"channels\": 2, \"sample_rate\": "
+        "48000, \"bits\": 24, \"sub_format_tag\": 1}}], \"walk_end\": \"at the \\\"fmt \\\" chunk, whose format "
+        "is not PCM\", \"accepted\": false, \"opened\": false, \"reason\": \"the format tag at offset 28 is 0xFFFE "
+        "(WAVE_FORMAT_EXTENSIBLE, whose sub-format is PCM, tag 0x0001): only tag 1 (PCM, WAVE_FORMAT_PCM) is "
+        "read\", \"fix\": \"wavinfo --rewrite " +
+            JsonBody(PathOf("list-pcm.wav")) + " " + JsonBody(path) + "\"}\n");
+    EXPECT_EQ(status, 1);
+}
+
 TEST_F(Wavinfo, ChunksSayOneInTheSingular) {
     const std::string path = PathOf("mono.wav");
     testsupport::WriteFile(path, WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", "x"));
@@ -305,7 +341,8 @@ TEST_F(Wavinfo, JsonIsOneObjectPerFile) {
               "\"channels\": 2, \"frames\": 2, \"data_bytes\": 8, \"over_module_limit\": false, \"read_whole\": "
               "true, \"bytes\": 8, \"crc32\": \"e0b58961\"}\n"
               "{\"path\": \"{bad}\", \"accepted\": false, \"opened\": false, \"reason\": \"the form type at "
-              "offset 8 is \\\"AVI \\\", not \\\"WAVE\\\": an AVI file\"}\n");
+              "offset 8 is \\\"AVI \\\", not \\\"WAVE\\\": an AVI file\", \"fix\": null, \"fix_none\": \"it is not a "
+              "RIFF WAVE file\"}\n");
     EXPECT_EQ(status, 1);
 }
 
@@ -400,6 +437,11 @@ TEST_F(Wavinfo, JsonNamesTheFix) {
                   .find(", \"fix\": \"wavinfo --rewrite " + json(cut) + "-pcm.wav " + json(cut) + ".wav\"}\n"),
               std::string::npos);
     EXPECT_EQ(Run({"--json", good}, &status).find("fix"), std::string::npos);
+    const std::string text = PathOf("notes.txt");
+    testsupport::WriteFile(text, WavBuilder::Bare().Raw("not a sound file"));
+    EXPECT_NE(Run({"--json", text}, &status).find(", \"fix\": null, \"fix_none\": \"it is not a RIFF WAVE file\"}\n"),
+              std::string::npos)
+        << "a refused file with no fix";
 }
 
 #ifndef _WIN32
