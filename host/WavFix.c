@@ -5,28 +5,28 @@
 
 #include "WavJson.h"
 
-/* wavinfo's own words in a printed command: text, or a JSON string's
- * piece. */
-static void PutText(int json, const char* text) {
-    if (json) {
+/* A printed command goes to a stream as text, or (to NULL) into the JSON
+ * string being written. */
+
+static void PutText(FILE* stream, const char* text) {
+    if (stream == NULL) {
         JsonPiece(text);
     } else {
-        fputs(text, stdout);
+        fputs(text, stream);
     }
 }
 
-/* A name in a printed command: text as it is, or a JSON string's body. */
-static void PutName(int json, const ArgChar* name) {
-    if (json) {
+static void PutName(FILE* stream, const ArgChar* name) {
+    if (stream == NULL) {
         JsonPieceName(name);
     } else {
-        PrintName(stdout, name);
+        PrintName(stream, name);
     }
 }
 
 /* A name as a shell takes it: as it is when it holds only letters, digits
  * and kNameSafe, else quoted. */
-static void PutQuoted(int json, const ArgChar* name) {
+static void PutShellName(FILE* stream, const ArgChar* name) {
     int plain = name[0] != 0;
     for (const ArgChar* c = name; *c != 0; ++c) {
         if (!((*c >= ARG('a') && *c <= ARG('z')) || (*c >= ARG('A') && *c <= ARG('Z')) ||
@@ -36,17 +36,17 @@ static void PutQuoted(int json, const ArgChar* name) {
     }
     ArgChar* quoted = malloc((ArgLength(name) * 4 + 3) * sizeof(ArgChar));
     if (plain || quoted == NULL) {
-        PutName(json, name);
+        PutName(stream, name);
     } else {
         QuoteName(name, quoted);
-        PutName(json, quoted);
+        PutName(stream, quoted);
     }
     free(quoted);
 }
 
 /* The name a fix writes to: FILE's, its extension (if any) replaced by
  * "-pcm.wav", beside it. */
-static void PutFixOutput(int json, const ArgChar* file) {
+static void PutFixOutput(FILE* stream, const ArgChar* file) {
     const size_t length = ArgLength(file);
     ArgChar* out = malloc((length + 9) * sizeof(ArgChar));
     if (out == NULL) {
@@ -61,7 +61,7 @@ static void PutFixOutput(int json, const ArgChar* file) {
         }
     }
     memcpy(out + stem, ARG("-pcm.wav"), 9 * sizeof(ArgChar));
-    PutQuoted(json, out);
+    PutShellName(stream, out);
     free(out);
 }
 
@@ -73,7 +73,7 @@ int HasFix(const RewritePlan* plan) {
     return plan->kind == REWRITE_INTEGER || (plan->kind != REWRITE_NONE && plan->soxReads);
 }
 
-int PutFix(int json, const ArgChar* file, const RewritePlan* plan) {
+int PutFix(FILE* stream, const ArgChar* file, const RewritePlan* plan) {
     if (!HasFix(plan)) {
         return 0;
     }
@@ -81,26 +81,26 @@ int PutFix(int json, const ArgChar* file, const RewritePlan* plan) {
         case REWRITE_NONE:
             return 0;
         case REWRITE_INTEGER:
-            PutText(json, "wavinfo --rewrite ");
-            PutFixOutput(json, file);
-            PutText(json, " ");
-            PutQuoted(json, file);
+            PutText(stream, "wavinfo --rewrite ");
+            PutFixOutput(stream, file);
+            PutText(stream, " ");
+            PutShellName(stream, file);
             return 1;
         case REWRITE_FLOAT:
         case REWRITE_DECODE:
         case REWRITE_OTHER_FILE:
-            PutText(json, "sox ");
-            PutQuoted(json, file);
-            PutText(json, " -e signed-integer");
+            PutText(stream, "sox ");
+            PutShellName(stream, file);
+            PutText(stream, " -e signed-integer");
             if (plan->kind == REWRITE_FLOAT) {
                 char bits[16];
                 snprintf(bits, sizeof bits, " -b %u", FloatTarget(plan));
-                PutText(json, bits);
+                PutText(stream, bits);
             } else if (plan->kind == REWRITE_DECODE) {
-                PutText(json, " -b 16");
+                PutText(stream, " -b 16");
             }
-            PutText(json, " -t wavpcm ");
-            PutFixOutput(json, file);
+            PutText(stream, " -t wavpcm ");
+            PutFixOutput(stream, file);
             return 1;
     }
     return 0;
@@ -127,7 +127,7 @@ const char* FixLoss(const RewritePlan* plan) {
 
 void PrintFixLines(const ArgChar* arg, const RewritePlan* plan) {
     printf("  fix          ");
-    if (PutFix(0, arg, plan)) {
+    if (PutFix(stdout, arg, plan)) {
         printf("\n");
         if (FixLoss(plan) != NULL) {
             printf("  loss         %s\n", FixLoss(plan));

@@ -15,10 +15,10 @@
  * samples, else sox where sox reads the file. */
 int HasFix(const RewritePlan* plan);
 
-/* The command that fixes the file, on standard output: as text, or (json)
- * as the pieces of a JSON string. 0, and nothing written, where there is
+/* The command that fixes the file: as text on `stream`, or (to NULL) into
+ * the JSON string being written. 0, and nothing written, where there is
  * none. */
-int PutFix(int json, const ArgChar* file, const RewritePlan* plan);
+int PutFix(FILE* stream, const ArgChar* file, const RewritePlan* plan);
 
 /* What the fix loses, in words; NULL where it loses nothing. */
 const char* FixLoss(const RewritePlan* plan);

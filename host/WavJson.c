@@ -1,17 +1,49 @@
 /* SPDX-License-Identifier: MIT */
 #include "WavJson.h"
 
-/* Members after the first of an object follow ", ". */
-static int members;
+/* The members written so far of the object or array at each depth: those
+ * after the first follow ", ". */
+#define DEPTHS 4
+static int members[DEPTHS];
+static int depth;
 
 void JsonBegin(void) {
+    depth = 0;
+    members[0] = 0;
     putchar('{');
-    members = 0;
 }
 
 void JsonEnd(void) { fputs("}\n", stdout); }
 
-static void Key(const char* key) { printf("%s\"%s\": ", members++ > 0 ? ", " : "", key); }
+/* A member's separator and key; an array's item has no key (NULL). */
+static void Key(const char* key) {
+    if (members[depth]++ > 0) {
+        fputs(", ", stdout);
+    }
+    if (key != NULL) {
+        printf("\"%s\": ", key);
+    }
+}
+
+static void Open(const char* key, char bracket) {
+    Key(key);
+    putchar(bracket);
+    if (depth + 1 < DEPTHS) {
+        members[++depth] = 0;
+    }
+}
+
+static void Close(char bracket) {
+    putchar(bracket);
+    if (depth > 0) {
+        --depth;
+    }
+}
+
+void JsonObjectBegin(const char* key) { Open(key, '{'); }
+void JsonObjectEnd(void) { Close('}'); }
+void JsonArrayBegin(const char* key) { Open(key, '['); }
+void JsonArrayEnd(void) { Close(']'); }
 
 /* One code point: escaped where JSON needs it, a surrogate (which has no
  * UTF-8 form) as \uXXXX, any other as UTF-8. */
@@ -74,6 +106,14 @@ void JsonText(const char* key, const char* text) {
     JsonStringEnd();
 }
 
+void JsonBytes(const char* key, const char* bytes, size_t count) {
+    JsonStringBegin(key);
+    for (size_t i = 0; i < count; ++i) {
+        PutCode((unsigned char)bytes[i]);
+    }
+    JsonStringEnd();
+}
+
 void JsonName(const char* key, const ArgChar* name) {
     JsonStringBegin(key);
     JsonPieceName(name);
@@ -88,4 +128,9 @@ void JsonInteger(const char* key, long long value) {
 void JsonBool(const char* key, int value) {
     Key(key);
     fputs(value ? "true" : "false", stdout);
+}
+
+void JsonNull(const char* key) {
+    Key(key);
+    fputs("null", stdout);
 }

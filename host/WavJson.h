@@ -10,14 +10,25 @@
 
 #include "WavSystem.h"
 
-/* An object: JsonBegin, its members, JsonEnd (which ends the line). */
+/* An object a line: JsonBegin, its members, JsonEnd (which ends the line). */
 void JsonBegin(void);
 void JsonEnd(void);
 
+/* An object or an array as a member (`key`), or as an item of an array
+ * (NULL). */
+void JsonObjectBegin(const char* key);
+void JsonObjectEnd(void);
+void JsonArrayBegin(const char* key);
+void JsonArrayEnd(void);
+
 void JsonText(const char* key, const char* text);
+/* Bytes of a file (a chunk's id), each as the character of its value,
+ * U+0000 to U+00FF. */
+void JsonBytes(const char* key, const char* bytes, size_t count);
 void JsonName(const char* key, const ArgChar* name);
 void JsonInteger(const char* key, long long value);
 void JsonBool(const char* key, int value);
+void JsonNull(const char* key);
 
 /* A string member written in pieces, each escaped. */
 void JsonStringBegin(const char* key);

@@ -6,6 +6,8 @@
 #include "WavFix.h"
 #include "WavJson.h"
 
+void PrintJsonChunksBegin(void) { JsonArrayBegin("chunks"); }
+
 void PrintChunk(void* context, const WalkChunk* chunk) {
     FILE* stream = (FILE*)context;
     char id[20];
@@ -56,20 +58,44 @@ void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* res
     }
 }
 
-/* "fix" (and "fix_loss") where the file has a fix. */
+/* "fix" and, where it loses something, "fix_loss"; where there is none,
+ * "fix" null and "fix_none" why. */
 static void JsonFix(const ArgChar* arg, const RewritePlan* fix) {
     if (!HasFix(fix)) {
+        JsonNull("fix");
+        JsonText("fix_none", fix->why);
         return;
     }
     JsonStringBegin("fix");
-    PutFix(1, arg, fix);
+    PutFix(NULL, arg, fix);
     JsonStringEnd();
     if (FixLoss(fix) != NULL) {
         JsonText("fix_loss", FixLoss(fix));
     }
 }
 
-void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix) {
+void PrintJsonChunk(void* context, const WalkChunk* chunk) {
+    (void)context;
+    JsonObjectBegin(NULL);
+    JsonInteger("offset", (long long)chunk->offset);
+    JsonBytes("id", chunk->id, sizeof chunk->id);
+    JsonInteger("size", chunk->size);
+    const WalkFormat* f = chunk->format;
+    if (f != NULL) {
+        JsonObjectBegin("format");
+        JsonInteger("format_tag", f->formatTag);
+        JsonInteger("channels", f->channelCount);
+        JsonInteger("sample_rate", f->sampleRate);
+        JsonInteger("bits", f->bitsPerSample);
+        if (f->hasSubFormat) {
+            JsonInteger("sub_format_tag", f->subFormatTag);
+        }
+        JsonObjectEnd();
+    }
+    JsonObjectEnd();
+}
+
+void PrintJsonPath(const ArgChar* arg) {
     JsonBegin();
     JsonName("path", arg);
     if (!NameIsText(arg)) {
@@ -77,6 +103,14 @@ void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* res
         NameHex(stdout, arg); /* hexadecimal digits, which need no escape */
         JsonStringEnd();
     }
+}
+
+void PrintJsonChunksEnd(const WalkVerdict* verdict) {
+    JsonArrayEnd();
+    JsonText("walk_end", verdict->end);
+}
+
+void PrintJson(const WalkVerdict* verdict, const Result* result, const ArgChar* arg, const RewritePlan* fix) {
     JsonBool("accepted", result->accepted);
     JsonBool("opened", result->opened);
     if (result->opened) {

@@ -13,7 +13,16 @@
 void PrintChunk(void* context, const WalkChunk* chunk);
 
 void PrintText(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix);
-void PrintJson(const ArgChar* arg, const WalkVerdict* verdict, const Result* result, const RewritePlan* fix);
+
+/* A file's JSON object, in the order of the run: PrintJsonPath begins it;
+ * with --chunks the walk's chunks follow ("chunks", each through
+ * PrintJsonChunk, then "walk_end"); PrintJson writes the rest and ends
+ * it. */
+void PrintJsonPath(const ArgChar* arg);
+void PrintJsonChunksBegin(void);
+void PrintJsonChunk(void* context, const WalkChunk* chunk);
+void PrintJsonChunksEnd(const WalkVerdict* verdict);
+void PrintJson(const WalkVerdict* verdict, const Result* result, const ArgChar* arg, const RewritePlan* fix);
 
 /* A line on standard error about one file: "wavinfo: FILE: what". The
  * report so far goes out first, so that the line follows what it is

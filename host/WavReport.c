@@ -9,6 +9,7 @@
 
 #include "WavPrint.h"
 #include "WavRewrite.h"
+#include "WavWrite.h"
 
 int Bind(void* library, Decoder* decoder) {
 #define BIND(field, type)                                                        \
@@ -73,14 +74,9 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
     }
     decoder->CloseFile();
     if (samples != NULL && options->rawPath != NULL) {
-        errno = 0;
-        FILE* out = OpenOutput(options->rawPath);
-        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
-        result->writeFailed = out == NULL || fwrite(samples, 1, count, out) != count;
-        if (out != NULL && fclose(out) != 0) {
-            result->writeFailed = 1;
-        }
-        result->writeError = errno;
+        result->writeError =
+            WriteWholeFile(options->rawPath, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
+        result->writeFailed = result->writeError != 0;
     }
     free(samples);
 }
@@ -146,13 +142,22 @@ Outcome Report(const Decoder* decoder, const ArgChar* arg, const Options* option
     static wchar_t scratch[4096];
     const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
     WalkVerdict verdict;
-    if (options->chunks && !options->json) {
+    const int textChunks = options->chunks && !options->json;
+    const int jsonChunks = options->chunks && options->json;
+    if (options->json) {
+        PrintJsonPath(arg);
+    }
+    if (textChunks) {
         PrintName(stdout, arg);
         printf(": chunks as the module walks them (offset, id, stated size)\n");
+    } else if (jsonChunks) {
+        PrintJsonChunksBegin();
     }
-    WalkFile(arg, &verdict, options->chunks && !options->json ? PrintChunk : NULL, stdout);
-    if (options->chunks && !options->json) {
+    WalkFile(arg, &verdict, textChunks ? PrintChunk : jsonChunks ? PrintJsonChunk : NULL, stdout);
+    if (textChunks) {
         printf("    the walk ends %s\n", verdict.end);
+    } else if (jsonChunks) {
+        PrintJsonChunksEnd(&verdict);
     }
     Result result;
     memset(&result, 0, sizeof result);
@@ -173,11 +178,19 @@ Outcome Report(const Decoder* decoder, const ArgChar* arg, const Options* option
     }
     RewritePlan fix;
     memset(&fix, 0, sizeof fix);
-    if (!result.opened || result.pastEnd) {
+    if (!result.opened && verdict.reason[0] == '\0' && HeldByWriter(arg)) {
+        /* The walk, which shares the file with writers, reads it whole:
+         * the file is sound, and only the writer stands in the way. */
+        snprintf(verdict.reason, sizeof verdict.reason,
+                 "another program has the file open for writing, and the module opens a file only where no program "
+                 "writes to it (it shares the file with readers alone)");
+        fix.kind = REWRITE_NONE;
+        snprintf(fix.why, sizeof fix.why, "ask again once the program that writes it has closed it");
+    } else if (!result.opened || result.pastEnd) {
         RewriteScan(arg, &fix);
     }
     if (options->json) {
-        PrintJson(arg, &verdict, &result, &fix);
+        PrintJson(&verdict, &result, arg, &fix);
     } else {
         PrintText(arg, &verdict, &result, &fix);
     }

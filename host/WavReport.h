@@ -46,6 +46,7 @@ typedef struct Options {
     int chunks;
     int json;
     int noSamples;
+    int force; /* an existing OUT is replaced */
     const ArgChar* rawPath;
     const ArgChar* rewritePath;
 } Options;

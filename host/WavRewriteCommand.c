@@ -7,6 +7,7 @@
 #include "WavFix.h"
 #include "WavPrint.h"
 #include "WavRewrite.h"
+#include "WavWrite.h"
 
 /* The rewritten file as the module sees it: it opens, with FILE's rate,
  * bits and (the low byte of its) channels. Checked before it takes OUT's
@@ -97,22 +98,39 @@ static void PrintRewriteNotes(const RewritePlan* plan) {
     }
 }
 
-/* A rewrite that could not be finished: the unfinished file removed, the
- * reason on standard error, exit status 2. */
-static int RewriteFailed(const ArgChar* temp, const ArgChar* name, const char* what, const char* why) {
-    if (temp != NULL) {
-        RemoveFile(temp);
-        DisarmCleanup();
-    }
+/* A rewrite that could not be finished: the reason on standard error,
+ * exit status 2. */
+static int RewriteFailed(const ArgChar* name, const char* what, const char* why) {
     ErrorAbout(name, "%s: %s", what, why);
     return 2;
 }
 
-int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in) {
-    if (SameFile(in, out)) {
-        fprintf(stderr, "wavinfo: ");
-        PrintName(stderr, out);
-        fprintf(stderr, " is the file it would rewrite: --rewrite never writes over the file it reads\n");
+/* OUT exists and is a file that --rewrite would rewrite: the arguments are
+ * most likely the wrong way round, FILE before OUT. */
+static void SwapHint(const Decoder* decoder, const ArgChar* out) {
+    static wchar_t scratch[4200];
+    const wchar_t* path = ModulePath(out, scratch, sizeof scratch / sizeof scratch[0]);
+    RewritePlan plan;
+    if (path == NULL || decoder->TestFile(path)) {
+        return;
+    }
+    RewriteScan(out, &plan);
+    if (plan.kind != REWRITE_INTEGER) {
+        return;
+    }
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, out);
+    fprintf(stderr,
+            " is itself a file that --rewrite rewrites: were the arguments meant the other way round? "
+            "--rewrite takes OUT first, then FILE\n");
+}
+
+int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force) {
+    const OutputRefusal refusal = CheckOutput("--rewrite", out, &in, 1, force);
+    if (refusal == OUTPUT_EXISTS) {
+        SwapHint(decoder, out);
+    }
+    if (refusal != OUTPUT_FREE) {
         return 2;
     }
     RewritePlan plan;
@@ -136,37 +154,31 @@ int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in) {
         PrintFixLines(in, &plan);
         return 1;
     }
-    static ArgChar temp[4200];
-    FILE* file = CreateBeside(out, temp, sizeof temp / sizeof temp[0]);
-    if (file == NULL) {
-        return RewriteFailed(NULL, out, "cannot be written", strerror(errno));
+    static Output output;
+    if (OutputOpen(&output, out) == NULL) {
+        return RewriteFailed(out, "cannot be written", strerror(errno));
     }
-    ArmCleanup(temp);
     errno = 0;
-    int status = RewriteCopy(in, &plan, file);
-    int error = errno;
-    if (status == 0 && (fflush(file) != 0 || FlushToDisk(file) != 0)) {
-        status = 2;
-        error = errno;
+    const int status = RewriteCopy(in, &plan, output.file);
+    const int error = errno;
+    if (status != 0) {
+        OutputDiscard(&output);
+        return status == 1 ? RewriteFailed(in, "cannot be read again", error != 0 ? strerror(error) : "it changed")
+                           : RewriteFailed(out, "cannot be written", error != 0 ? strerror(error) : "a write failed");
     }
-    if (fclose(file) != 0 && status == 0) {
-        status = 2;
-        error = errno;
+    const int closed = OutputClose(&output);
+    if (closed != 0) {
+        return RewriteFailed(out, "cannot be written", strerror(closed));
     }
-    if (status == 1) {
-        return RewriteFailed(temp, in, "cannot be read again", error != 0 ? strerror(error) : "it changed");
-    }
-    if (status == 2) {
-        return RewriteFailed(temp, out, "cannot be written", error != 0 ? strerror(error) : "a write failed");
-    }
-    if (!ModuleOpens(decoder, temp, &plan)) {
-        return RewriteFailed(temp, out, "not written",
+    if (!ModuleOpens(decoder, output.temp, &plan)) {
+        OutputDiscard(&output);
+        return RewriteFailed(out, "not written",
                              "the module does not open the rewritten file as it should (please report the file)");
     }
-    if (ReplaceWith(temp, out) != 0) {
-        return RewriteFailed(temp, out, "cannot be written", strerror(errno));
+    const int committed = OutputCommit(&output);
+    if (committed != 0) {
+        return RewriteFailed(out, "cannot be written", strerror(committed));
     }
-    DisarmCleanup();
     PrintName(stdout, in);
     printf(": rewritten as ");
     PrintName(stdout, out);

@@ -54,9 +54,6 @@ void* LoadByName(const ArgChar* name);
 void* Symbol(void* library, const char* name);
 void PrintLoadError(const ArgChar* library);
 
-/* A new file at `path`, or an existing one emptied, open for writing. */
-FILE* OpenOutput(const ArgChar* path);
-
 /* The name as the module takes it (UTF-16), in `scratch` or the argument
  * itself; NULL for a name that does not fit. */
 const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t capacity);
@@ -76,6 +73,16 @@ void NameHex(FILE* stream, const ArgChar* name);
 /* `name` quoted for this system's shell into `out`, which has room for
  * four units per unit of the name and three more. */
 void QuoteName(const ArgChar* name, ArgChar* out);
+
+/* What a name stands for: nothing, a file (or a link to one, or a link to
+ * nothing), or something else (a folder, a device, a pipe). */
+typedef enum PathKind { PATH_NONE, PATH_FILE, PATH_OTHER } PathKind;
+PathKind PathKindOf(const ArgChar* path);
+
+/* 1 when another program has the file open for writing in a way that
+ * keeps the module (which shares a file with readers alone) from opening
+ * it; never on POSIX, whose files have no share modes. */
+int HeldByWriter(const ArgChar* path);
 
 /* 1 when both names are one file (the same device and inode, or volume and
  * file index), through any link. */

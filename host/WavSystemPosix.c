@@ -24,7 +24,6 @@ void SystemStart(void) { signal(SIGPIPE, SIG_IGN); }
 
 void* LoadByName(const ArgChar* name) { return dlopen(name, RTLD_NOW | RTLD_LOCAL); }
 void* Symbol(void* library, const char* name) { return dlsym(library, name); }
-FILE* OpenOutput(const ArgChar* path) { return fopen(path, "wb"); }
 void PrintName(FILE* stream, const ArgChar* name) { fwrite(name, 1, strlen(name), stream); }
 void PrintLoadError(const ArgChar* library) { fprintf(stderr, "wavinfo: cannot load %s: %s\n", library, dlerror()); }
 
@@ -106,6 +105,19 @@ void QuoteName(const ArgChar* name, ArgChar* out) {
     }
     *out++ = '\'';
     *out = '\0';
+}
+
+PathKind PathKindOf(const ArgChar* path) {
+    struct stat status;
+    if (lstat(path, &status) != 0) {
+        return errno == ENOENT ? PATH_NONE : PATH_FILE; /* one the system will not say more of */
+    }
+    return stat(path, &status) != 0 || S_ISREG(status.st_mode) ? PATH_FILE : PATH_OTHER;
+}
+
+int HeldByWriter(const ArgChar* path) {
+    (void)path;
+    return 0;
 }
 
 int SameFile(const ArgChar* one, const ArgChar* other) {

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include "WavSystem.h"
@@ -26,9 +25,21 @@ const ArgChar kNameSafe[] = L"._-+,:@%=/\\";
 
 void SystemStart(void) {}
 
+/* A system error as the errno the C runtime would give it. */
+static int SystemErrno(DWORD error) {
+    return error == ERROR_ACCESS_DENIED       ? EACCES
+           : error == ERROR_FILE_NOT_FOUND    ? ENOENT
+           : error == ERROR_PATH_NOT_FOUND    ? ENOENT
+           : error == ERROR_DISK_FULL         ? ENOSPC
+           : error == ERROR_HANDLE_DISK_FULL  ? ENOSPC
+           : error == ERROR_NOT_SAME_DEVICE   ? EXDEV
+           : error == ERROR_FILE_EXISTS       ? EEXIST
+           : error == ERROR_SHARING_VIOLATION ? EACCES
+                                              : EIO;
+}
+
 void* LoadByName(const ArgChar* name) { return (void*)LoadLibraryW(name); }
 void* Symbol(void* library, const char* name) { return (void*)GetProcAddress((HMODULE)library, name); }
-FILE* OpenOutput(const ArgChar* path) { return _wfopen(path, L"wb"); }
 const wchar_t* ModulePath(const ArgChar* arg, wchar_t* scratch, size_t capacity) {
     (void)scratch;
     (void)capacity;
@@ -108,6 +119,27 @@ static int FileIdentity(const ArgChar* path, BY_HANDLE_FILE_INFORMATION* info) {
     return known;
 }
 
+PathKind PathKindOf(const ArgChar* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PATH_NONE : PATH_FILE;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PATH_OTHER : PATH_FILE;
+}
+
+/* Opened as the module opens it: a sharing violation there, on a file that
+ * a reader who shares it with writers can read, is a writer's handle. */
+int HeldByWriter(const ArgChar* path) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 int SameFile(const ArgChar* one, const ArgChar* other) {
     BY_HANDLE_FILE_INFORMATION a;
     BY_HANDLE_FILE_INFORMATION b;
@@ -115,43 +147,76 @@ int SameFile(const ArgChar* one, const ArgChar* other) {
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-/* A new file beside `out`, named "OUT.wavinfo-PID-N", open for writing. */
+/* A new file beside `out`, named "OUT.wavinfo-PID-N", open for writing. It
+ * is shared for deletion, so that a Ctrl+C can remove it while it is open
+ * (ArmCleanup). */
 FILE* CreateBeside(const ArgChar* out, ArgChar* temp, size_t capacity) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         _snwprintf(temp, capacity, L"%ls.wavinfo-%lu-%d", out, (unsigned long)GetCurrentProcessId(), attempt);
         temp[capacity - 1] = 0;
-        const int fd = _wopen(temp, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            return _fdopen(fd, "wb");
+        HANDLE handle = CreateFileW(temp, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, NULL);
+        if (handle != INVALID_HANDLE_VALUE) {
+            const int fd = _open_osfhandle((intptr_t)handle, _O_WRONLY | _O_BINARY);
+            FILE* file = fd >= 0 ? _fdopen(fd, "wb") : NULL;
+            if (file == NULL) {
+                if (fd >= 0) {
+                    _close(fd);
+                } else {
+                    CloseHandle(handle);
+                }
+                DeleteFileW(temp);
+                errno = EIO;
+            }
+            return file;
         }
-        if (errno != EEXIST) {
+        if (GetLastError() != ERROR_FILE_EXISTS) {
+            errno = SystemErrno(GetLastError());
             return NULL;
         }
     }
+    errno = EEXIST;
     return NULL;
 }
 
 int FlushToDisk(FILE* file) { return _commit(_fileno(file)); }
 
 /* MoveFileExW replaces an existing OUT in one step, as rename does on
- * POSIX (the C runtime's _wrename refuses to); its error becomes errno. */
+ * POSIX (the C runtime's _wrename refuses to). */
 int ReplaceWith(const ArgChar* temp, const ArgChar* out) {
     if (MoveFileExW(temp, out, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return 0;
     }
-    const DWORD error = GetLastError();
-    errno = error == ERROR_ACCESS_DENIED     ? EACCES
-            : error == ERROR_PATH_NOT_FOUND  ? ENOENT
-            : error == ERROR_DISK_FULL       ? ENOSPC
-            : error == ERROR_NOT_SAME_DEVICE ? EXDEV
-                                             : EIO;
+    errno = SystemErrno(GetLastError());
     return -1;
 }
 
 void RemoveFile(const ArgChar* path) { _wunlink(path); }
 
-/* Windows gives a console program's Ctrl+C to a thread of its own, which
- * cannot remove a file the main thread holds open: an interrupted rewrite
- * may leave its "OUT.wavinfo-*" file (never a partial OUT). */
-void ArmCleanup(const ArgChar* temp) { (void)temp; }
-void DisarmCleanup(void) {}
+/* Windows gives a console program's Ctrl+C (and Ctrl+Break, and the
+ * closing of its console) to a thread of its own. That thread deletes the
+ * unfinished file, which its sharing allows while the main thread writes
+ * it; the system removes it as the process ends, when the last handle to it
+ * closes. */
+static wchar_t cleanupPath[4200];
+static volatile LONG cleanupArmed;
+
+static BOOL WINAPI CleanUpAndEnd(DWORD event) {
+    (void)event;
+    if (cleanupArmed) {
+        DeleteFileW(cleanupPath);
+    }
+    return FALSE; /* on to the default handler, which ends the process */
+}
+
+void ArmCleanup(const ArgChar* temp) {
+    static int installed;
+    _snwprintf(cleanupPath, sizeof cleanupPath / sizeof cleanupPath[0], L"%ls", temp);
+    cleanupPath[sizeof cleanupPath / sizeof cleanupPath[0] - 1] = 0;
+    cleanupArmed = 1;
+    if (!installed) {
+        installed = SetConsoleCtrlHandler(CleanUpAndEnd, TRUE) != 0;
+    }
+}
+
+void DisarmCleanup(void) { cleanupArmed = 0; }

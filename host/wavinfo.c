@@ -18,6 +18,7 @@
 #include "WavReport.h"
 #include "WavRewriteCommand.h"
 #include "WavSystem.h"
+#include "WavWrite.h"
 
 #ifndef WAVINFO_VERSION
 #define WAVINFO_VERSION "unknown"
@@ -25,7 +26,7 @@
 
 static const char kUsage[] =
     "usage: wavinfo [OPTION]... FILE...\n"
-    "       wavinfo [--library PATH] --rewrite OUT FILE\n"
+    "       wavinfo [--library PATH] [--force] --rewrite OUT FILE\n"
     "Reports whether WavDecoder accepts each FILE, why not when it refuses it\n"
     "and the command that fixes it, and for a file that opens its sample rate,\n"
     "bits, channels, frames, the bytes delivered of those its \"data\" chunk\n"
@@ -36,6 +37,7 @@ static const char kUsage[] =
     "  --no-samples    report the properties without reading the samples\n"
     "  --raw OUT       write the sample bytes of the last file that opens to OUT\n"
     "  --rewrite OUT   write FILE's samples to OUT as a file the module opens\n"
+    "  --force         replace OUT where it exists\n"
     "  --library PATH  load this library instead of the installed one\n"
     "  --version       print the version and exit\n"
     "  -h, --help      print this and exit\n"
@@ -46,9 +48,13 @@ static const char kUsage[] =
     "after an odd-sized chunk, \"data\" before \"fmt \", RIFX, RF64, BW64), and\n"
     "writes OUT: a 16-byte \"fmt \" chunk with tag 1, \"data\" with FILE's sample\n"
     "values unchanged (RIFX's bytes turned to little-endian order), then each of\n"
-    "FILE's \"LIST\" chunks. It writes a file beside OUT and renames it, so OUT\n"
-    "is whole or untouched; it never writes over FILE. For float or encoded\n"
-    "samples it writes nothing and prints the sox command that converts them.\n"
+    "FILE's \"LIST\" chunks. For float or encoded samples it writes nothing and\n"
+    "prints the sox command that converts them.\n"
+    "\n"
+    "OUT (of --raw and --rewrite) is never a FILE, under any name; an OUT that\n"
+    "exists is replaced only with --force, so arguments the wrong way round\n"
+    "(FILE before OUT) write nothing. The bytes go to a file beside OUT that is\n"
+    "renamed at the end: OUT is whole or as it was.\n"
     "\n"
     "Each FILE is a path: \"-\" is not standard input (name a file \"-\" as ./-).\n"
     "Given more than one FILE (and not --json), a last line on standard error\n"
@@ -65,9 +71,10 @@ static const char kUsage[] =
     "1 when any is refused or cannot be read whole (the file ends before the\n"
     "bytes its \"data\" chunk states, or they are more than the module delivers),\n"
     "2 for a usage error, a library that cannot be loaded or a report that\n"
-    "cannot be written. With --rewrite: 0 when OUT is written, 1 when FILE's\n"
-    "samples are not integer PCM (nothing is written), 2 for OUT the same file\n"
-    "as FILE or a rewrite that cannot be written whole.\n";
+    "cannot be written, or an OUT that may not be written (it is a FILE, or it\n"
+    "exists and --force is not given). With --rewrite: 0 when OUT is written,\n"
+    "1 when FILE's samples are not integer PCM (nothing is written), 2 for an\n"
+    "OUT that may not be written or a rewrite that cannot be written whole.\n";
 
 /* A usage error in one line, then where to read more; exit status 2. */
 static int UsageError(const char* what, const ArgChar* arg) {
@@ -107,7 +114,7 @@ static void PrintCounts(int opened, int cutShort, int refused) {
 int WAVINFO_MAIN(int argc, ArgChar** argv) {
     SystemStart();
     const ArgChar* library = kDefaultLibrary;
-    Options options = {0, 0, 0, NULL, NULL};
+    Options options = {0, 0, 0, 0, NULL, NULL};
     /* Options may come before or after the names; "--" ends them. The
      * names are gathered in place at the front of argv. */
     int files = 0;
@@ -135,6 +142,8 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
             options.json = 1;
         } else if (ArgCompare(arg, ARG("--no-samples")) == 0) {
             options.noSamples = 1;
+        } else if (ArgCompare(arg, ARG("--force")) == 0) {
+            options.force = 1;
         } else if (ArgCompare(arg, ARG("--library")) == 0 || ArgCompare(arg, ARG("--raw")) == 0 ||
                    ArgCompare(arg, ARG("--rewrite")) == 0) {
             if (i + 1 == argc) {
@@ -158,10 +167,13 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
         return UsageError("--raw needs the samples, which --no-samples does not read", NULL);
     }
     if (options.rewritePath != NULL && (options.chunks || options.json || options.noSamples || options.rawPath)) {
-        return UsageError("--rewrite takes no other option but --library", NULL);
+        return UsageError("--rewrite takes no other option but --library and --force", NULL);
     }
     if (options.rewritePath != NULL && files != 1) {
         return UsageError("--rewrite takes one FILE", NULL);
+    }
+    if (options.force && options.rawPath == NULL && options.rewritePath == NULL) {
+        return UsageError("--force replaces OUT, and neither --raw nor --rewrite names one", NULL);
     }
     void* handle = LoadByName(library);
     Decoder decoder;
@@ -173,8 +185,12 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
         return 2;
     }
     if (options.rewritePath != NULL) {
-        const int status = Rewrite(&decoder, options.rewritePath, argv[0]);
+        const int status = Rewrite(&decoder, options.rewritePath, argv[0], options.force);
         return OutputWritten(status);
+    }
+    if (options.rawPath != NULL &&
+        CheckOutput("--raw", options.rawPath, (const ArgChar* const*)argv, files, options.force) != OUTPUT_FREE) {
+        return 2;
     }
     int counts[REFUSED + 1] = {0, 0, 0, 0};
     for (int i = 0; i < files; ++i) {

@@ -72,12 +72,14 @@ import json, re, sys
 
 rows = [json.loads(line) for line in open(sys.argv[1])]
 # Where a writer's usual output is refused, the command that writes a form
-# the module reads, when there is one.
+# the module reads, when there is one: for integer samples wavinfo's own
+# rewrite, which keeps every sample byte, then the writer's own option.
+rewrite = "`wavinfo --rewrite OUT.wav IN.wav`"
 remedies = {
-    "sox, 24-bit": "`sox IN -b 24 -t wavpcm OUT.wav`",
-    "sox, 6 channels": "`sox IN -c 6 -t wavpcm OUT.wav`",
-    "ffmpeg to a file, 24-bit": "none in ffmpeg; `sox IN.wav -t wavpcm OUT.wav` rewrites it",
-    "flac -d, 24-bit": "none in flac; `sox IN.flac -t wavpcm OUT.wav`",
+    "sox, 24-bit": f"{rewrite}, or `sox IN -b 24 -t wavpcm OUT.wav`",
+    "sox, 6 channels": f"{rewrite}, or `sox IN -c 6 -t wavpcm OUT.wav`",
+    "ffmpeg to a file, 24-bit": f"{rewrite} (none in ffmpeg)",
+    "flac -d, 24-bit": f"{rewrite}, or `sox IN.flac -t wavpcm OUT.wav` (none in flac)",
     "sndfile-convert, float": "`sndfile-convert -pcm16 IN OUT.wav` (or `-pcm24`)",
     "GStreamer wavenc, from a decoder": "`... ! audioconvert ! audio/x-raw,format=S16LE ! wavenc ! ...`",
 }

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -106,6 +109,15 @@ WavBuilder Rf64(const std::string& id, const std::string& format, const std::str
     return WavBuilder::Bare().Raw(id + U32(0xFFFFFFFFu) + "WAVE" + "ds64" + U32(28) + ds64 + "fmt " +
                                   U32(static_cast<uint32_t>(format.size())) + format + "data" + U32(0xFFFFFFFFu) +
                                   samples + after);
+}
+
+// A name as JSON writes it: a Windows path's backslashes escaped.
+std::string JsonBody(const std::string& name) {
+    std::string escaped;
+    for (const char c : name) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return escaped;
 }
 
 class Wavinfo : public DecoderTest {
@@ -264,6 +276,33 @@ TEST_F(Wavinfo, ChunksListTheWalk) {
 }
 
 // Counts take the singular for one.
+// With --json the walk's chunks are members of the file's object, after
+// its path: each header's offset, id (its bytes as U+0000 to U+00FF) and
+// stated size, the format record the walk reads, and why the walk ended.
+TEST_F(Wavinfo, ChunksInJson) {
+    const std::string path = PathOf("list.wav");
+    testsupport::WriteFile(path, WavBuilder()
+                                     .Chunk(std::string("\xe9"
+                                                        "a\"\x01",
+                                                        4),
+                                            "")
+                                     .Chunk("fmt ", FmtExtensible(2, 48000, 24))
+                                     .Chunk("data", kEight));
+    int status = -1;
+    const std::string output = Run({"--chunks", "--json", path}, &status);
+    EXPECT_EQ(
+        output.substr(output.find("\", \"chunks\"")),
+        "\", \"chunks\": [{\"offset\": 12, \"id\": \"\xc3\xa9"
+        "a\\\"\\u0001\", \"size\": 0}, {\"offset\": 20, "
+        "\"id\": \"fmt \", \"size\": 40, \"format\": {\"format_tag\": 65534, \"channels\": 2, \"sample_rate\": "
+        "48000, \"bits\": 24, \"sub_format_tag\": 1}}], \"walk_end\": \"at the \\\"fmt \\\" chunk, whose format "
+        "is not PCM\", \"accepted\": false, \"opened\": false, \"reason\": \"the format tag at offset 28 is 0xFFFE "
+        "(WAVE_FORMAT_EXTENSIBLE, whose sub-format is PCM, tag 0x0001): only tag 1 (PCM, WAVE_FORMAT_PCM) is "
+        "read\", \"fix\": \"wavinfo --rewrite " +
+            JsonBody(PathOf("list-pcm.wav")) + " " + JsonBody(path) + "\"}\n");
+    EXPECT_EQ(status, 1);
+}
+
 TEST_F(Wavinfo, ChunksSayOneInTheSingular) {
     const std::string path = PathOf("mono.wav");
     testsupport::WriteFile(path, WavBuilder().Chunk("fmt ", Fmt(1, 1, 8000, 8)).Chunk("data", "x"));
@@ -396,7 +435,8 @@ TEST_F(Wavinfo, JsonIsOneObjectPerFile) {
               "\"channels\": 2, \"frames\": 2, \"data_bytes\": 8, \"over_module_limit\": false, \"read_whole\": "
               "true, \"bytes\": 8, \"crc32\": \"e0b58961\"}\n"
               "{\"path\": \"{bad}\", \"accepted\": false, \"opened\": false, \"reason\": \"the form type at "
-              "offset 8 is \\\"AVI \\\", not \\\"WAVE\\\": an AVI file\"}\n");
+              "offset 8 is \\\"AVI \\\", not \\\"WAVE\\\": an AVI file\", \"fix\": null, \"fix_none\": \"it is not a "
+              "RIFF WAVE file\"}\n");
     EXPECT_EQ(status, 1);
 }
 
@@ -433,6 +473,7 @@ TEST_F(Wavinfo, CommandLineConventions) {
          std::vector<std::vector<std::string>>{{"--rewrite", out, good, good},
                                                {"--rewrite", out, "--json", good},
                                                {"--raw", out, "--rewrite", out, good},
+                                               {"--force", good},
                                                {good, "--rewrite"}}) {
         Run(arguments, &status);
         EXPECT_EQ(status, 2) << arguments[0] << " " << arguments[1] << " " << arguments[2];
@@ -490,6 +531,11 @@ TEST_F(Wavinfo, JsonNamesTheFix) {
                   .find(", \"fix\": \"wavinfo --rewrite " + json(cut) + "-pcm.wav " + json(cut) + ".wav\"}\n"),
               std::string::npos);
     EXPECT_EQ(Run({"--json", good}, &status).find("fix"), std::string::npos);
+    const std::string text = PathOf("notes.txt");
+    testsupport::WriteFile(text, WavBuilder::Bare().Raw("not a sound file"));
+    EXPECT_NE(Run({"--json", text}, &status).find(", \"fix\": null, \"fix_none\": \"it is not a RIFF WAVE file\"}\n"),
+              std::string::npos)
+        << "a refused file with no fix";
 }
 
 #ifndef _WIN32
@@ -896,55 +942,6 @@ TEST_P(WavinfoRewriteRefuses, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Files, WavinfoRewriteRefuses, ::testing::ValuesIn(NotRewritableFiles()),
                          [](const ::testing::TestParamInfo<Golden>& info) { return info.param.name; });
 
-// OUT that is FILE, by its own name or another: exit 2, FILE unchanged,
-// nothing beside it.
-TEST_F(Wavinfo, RewriteNeverWritesOverTheFile) {
-    const WavBuilder wav = WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kSamples600);
-    const std::string in = PathOf("in.wav");
-    testsupport::WriteFile(in, wav);
-    std::vector<std::string> names = {in, PathOf(".") + "/in.wav"};
-#ifndef _WIN32
-    ASSERT_EQ(link(in.c_str(), PathOf("link.wav").c_str()), 0);
-    names.push_back(PathOf("link.wav"));
-#endif
-    const std::set<std::string> before = Listing(PathOf(""));
-    for (const std::string& out : names) {
-        int status = -1;
-        const std::string output = Run({"--rewrite", out, in}, &status, in, true);
-        EXPECT_NE(output.find(" is the file it would rewrite: --rewrite never writes over the file it reads\n"),
-                  std::string::npos)
-            << output;
-        EXPECT_EQ(status, 2) << out;
-        EXPECT_EQ(Contents(in), wav.Bytes()) << out;
-        EXPECT_EQ(Listing(PathOf("")), before) << out;
-    }
-}
-
-// OUT in a folder that does not exist: exit 2, the system's words, nothing
-// written.
-TEST_F(Wavinfo, RewriteIntoAMissingFolder) {
-    const std::string in = PathOf("in.wav");
-    testsupport::WriteFile(in, WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kSamples600));
-    const std::set<std::string> before = Listing(PathOf(""));
-    int status = -1;
-    const std::string output = Run({"--rewrite", PathOf("missing") + "/out.wav", in}, &status, in, true);
-    EXPECT_NE(output.find("out.wav: cannot be written: "), std::string::npos) << output;
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(Listing(PathOf("")), before);
-}
-
-// An existing OUT is replaced whole.
-TEST_F(Wavinfo, RewriteReplacesAnExistingOut) {
-    const std::string in = PathOf("in.wav");
-    const std::string out = PathOf("out.wav");
-    testsupport::WriteFile(in, WavBuilder().Chunk("data", kEight).Chunk("fmt ", Fmt(1, 1, 8000, 8)));
-    testsupport::WriteFile(out, WavBuilder::Bare().Raw(std::string(5000, 'x')));
-    int status = -1;
-    Run({"--rewrite", out, in}, &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(Contents(out), Canonical(1, 8000, 8, kEight).Bytes());
-}
-
 // Samples past 2 GiB (a sparse file of 2.5 GiB, with a few runs of bytes
 // set, one after 3 MiB of zeros written out, and a hole at the end): all
 // of them are rewritten where they were, and the output says the module
@@ -1006,14 +1003,169 @@ TEST_F(Wavinfo, RewriteRefusesRf64PastRiffSizes) {
     EXPECT_NE(Run({in}, &status, in).find("  fix          none (" + why + ")\n"), std::string::npos);
 }
 
+// ---- Writing OUT -------------------------------------------------------------
+
+// Each option that writes a file, with a FILE it writes from: --raw the
+// samples of a file that opens, --rewrite those of one it rewrites.
+struct Writer {
+    const char* name;
+    const char* option;
+    WavBuilder file;
+    std::string written;  // what OUT then holds
+    int failed;           // the exit status of a write that fails
+};
+
+std::vector<Writer> Writers() {
+    return {{"Raw", "--raw", Canonical(2, 48000, 24, kSamples600), kSamples600, 1},
+            {"Rewrite", "--rewrite", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kSamples600),
+             Canonical(2, 48000, 24, kSamples600).Bytes(), 2}};
+}
+
+class WavinfoWrites : public Wavinfo, public ::testing::WithParamInterface<Writer> {
+protected:
+    // wavinfo OPTION OUT FILE, with `more` arguments after them.
+    std::string Write(const std::string& out, const std::string& in, int* status,
+                      const std::vector<std::string>& more = {}) const {
+        std::vector<std::string> arguments = {GetParam().option, out, in};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return Run(arguments, status, "", true);
+    }
+};
+
+void PrintTo(const Writer& c, std::ostream* os) { *os << c.name; }
+
+// A link the test made, or why not. Windows lets only a privileged process
+// make a symbolic link, so there a link that cannot be made is left out.
+bool LinkMade(const std::error_code& error, const char* what) {
+#ifdef _WIN32
+    if (error) {
+        std::cout << "[   NOTE   ] " << what << " cannot be made here: " << error.message() << "\n";
+    }
+#else
+    EXPECT_FALSE(error) << what << ": " << error.message();
+#endif
+    return !error;
+}
+
+// OUT that is FILE, by its own name or another (a hard link, a symbolic
+// link, a path that goes round): exit 2, the reason, FILE unchanged and
+// nothing beside it, --force or not. `wavinfo --raw x.wav x.wav` is the
+// first of them.
+TEST_P(WavinfoWrites, NeverOverTheFileItReads) {
+    const std::string in = PathOf("in.wav");
+    testsupport::WriteFile(in, GetParam().file);
+    std::vector<std::string> names = {in, PathOf(".") + "/in.wav"};
+    std::error_code error;
+    std::filesystem::create_hard_link(std::filesystem::u8path(in), std::filesystem::u8path(PathOf("hard.wav")), error);
+    if (LinkMade(error, "a hard link")) {
+        names.push_back(PathOf("hard.wav"));
+    }
+#ifdef _WIN32
+    // libstdc++ has no create_symlink on Windows; Wine's CreateSymbolicLinkW
+    // reports success and makes nothing, so the link is looked for.
+    const std::wstring link = testsupport::Wide(PathOf("symbolic.wav"));
+    if (CreateSymbolicLinkW(link.c_str(), testsupport::Wide(in).c_str(),
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
+        error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    } else if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        error = std::make_error_code(std::errc::function_not_supported);
+    }
+#else
+    std::filesystem::create_symlink(std::filesystem::u8path(in), std::filesystem::u8path(PathOf("symbolic.wav")),
+                                    error);
+#endif
+    if (LinkMade(error, "a symbolic link")) {
+        names.push_back(PathOf("symbolic.wav"));
+    }
+    const std::set<std::string> before = Listing(PathOf(""));
+    for (const std::string& out : names) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(out + (force ? " --force" : ""));
+            int status = -1;
+            const std::string output =
+                Write(out, in, &status, force ? std::vector<std::string>{"--force"} : std::vector<std::string>{});
+            const std::string reason =
+                out == in
+                    ? ": not written: it is a file that " + std::string(GetParam().option) + " reads"
+                    : ": not written: it is " + in + " under another name, a file that " + GetParam().option + " reads";
+            EXPECT_NE(output.find(reason + ", and wavinfo never writes over a file it reads\n"), std::string::npos)
+                << output;
+            EXPECT_EQ(status, 2);
+            EXPECT_EQ(Contents(in), GetParam().file.Bytes());
+            EXPECT_EQ(Listing(PathOf("")), before);
+        }
+    }
+}
+
+// An existing OUT: without --force exit 2, the reason, OUT and FILE as they
+// were; with --force OUT replaced whole, and nothing left beside it.
+TEST_P(WavinfoWrites, OverAnExistingFileOnlyWithForce) {
+    const std::string in = PathOf("in.wav");
+    const std::string out = PathOf("out.wav");
+    testsupport::WriteFile(in, GetParam().file);
+    testsupport::WriteFile(out, WavBuilder::Bare().Raw(std::string(5000, 'x')));
+    const std::set<std::string> before = Listing(PathOf(""));
+    int status = -1;
+    EXPECT_NE(Write(out, in, &status).find("out.wav: not written: the file exists, and --force replaces it\n"),
+              std::string::npos);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Contents(out), std::string(5000, 'x'));
+    EXPECT_EQ(Contents(in), GetParam().file.Bytes());
+    const std::string output = Write(out, in, &status, {"--force"});
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(Contents(out), GetParam().written);
+    EXPECT_EQ(Listing(PathOf("")), before);
+}
+
+// A new OUT is written whole, and only OUT is added to its folder.
+TEST_P(WavinfoWrites, ANewFile) {
+    const std::string in = PathOf("in.wav");
+    testsupport::WriteFile(in, GetParam().file);
+    std::set<std::string> after = Listing(PathOf(""));
+    after.insert("out.wav");
+    int status = -1;
+    const std::string output = Write(PathOf("out.wav"), in, &status);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(Contents(PathOf("out.wav")), GetParam().written);
+    EXPECT_EQ(Listing(PathOf("")), after);
+}
+
+// OUT that is not a file (a folder) is not replaced, even with --force;
+// OUT in a folder that does not exist gets the system's words. Nothing is
+// written either way.
+TEST_P(WavinfoWrites, NothingWhereOutCannotBe) {
+    const std::string in = PathOf("in.wav");
+    testsupport::WriteFile(in, GetParam().file);
+    std::filesystem::create_directory(std::filesystem::u8path(PathOf("folder")));
+    const std::set<std::string> before = Listing(PathOf(""));
+    int status = -1;
+    std::string output = Write(PathOf("folder"), in, &status, {"--force"});
+    EXPECT_NE(output.find("folder: not written: it is not a file (a folder, a device or a pipe), which wavinfo does "
+                          "not replace\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(status, 2);
+    output = Write(PathOf("missing") + "/out.wav", in, &status);
+    EXPECT_NE(
+        output.find(GetParam().failed == 2 ? "out.wav: cannot be written: " : "in.wav: cannot write the raw samples: "),
+        std::string::npos)
+        << output;
+    EXPECT_EQ(status, GetParam().failed);
+    EXPECT_EQ(Listing(PathOf("")), before);
+    EXPECT_TRUE(Listing(PathOf("folder")).empty());
+}
+
 #ifndef _WIN32
 // A write that fails (the file-size limit stands in for a full disk) and a
 // run that a signal ends while it writes: neither leaves a partial OUT nor
 // its unfinished file, and an OUT that was there stays as it was.
-TEST_F(Wavinfo, RewriteThatFailsLeavesNoPartialOut) {
+TEST_P(WavinfoWrites, ThatFailsLeavesNoPartialOut) {
     const std::string in = PathOf("in.wav");
     const std::string out = PathOf("out.wav");
-    testsupport::WriteFile(in, WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", Samples(200000)));
+    const std::string samples = Samples(200000);
+    testsupport::WriteFile(in, std::string(GetParam().option) == "--raw"
+                                   ? Canonical(2, 48000, 24, samples)
+                                   : WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", samples));
     testsupport::WriteFile(out, WavBuilder::Bare().Raw("an earlier OUT"));
     const std::set<std::string> before = Listing(PathOf(""));
     struct rlimit was;
@@ -1025,20 +1177,56 @@ TEST_F(Wavinfo, RewriteThatFailsLeavesNoPartialOut) {
         signal(SIGXFSZ, ignored ? SIG_IGN : SIG_DFL);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         int status = -1;
-        const std::string output = Run({"--rewrite", out, in}, &status, "", true);
+        const std::string output = Write(out, in, &status, {"--force"});
         setrlimit(RLIMIT_FSIZE, &was);
         signal(SIGXFSZ, SIG_DFL);
         if (ignored) {
-            EXPECT_NE(output.find("out.wav: cannot be written: File too large\n"), std::string::npos) << output;
-            EXPECT_EQ(status, 2);
+            EXPECT_NE(output.find(GetParam().failed == 2 ? "out.wav: cannot be written: File too large\n"
+                                                         : "in.wav: cannot write the raw samples: File too large\n"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(status, GetParam().failed);
         } else {
             EXPECT_NE(status, 0) << output;
+            EXPECT_NE(status, 1) << "ended by the signal, not by a failed write: " << output;
         }
         EXPECT_EQ(Contents(out), "an earlier OUT");
         EXPECT_EQ(Listing(PathOf("")), before);
     }
 }
 #endif
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WavinfoWrites, ::testing::ValuesIn(Writers()),
+                         [](const ::testing::TestParamInfo<Writer>& info) { return info.param.name; });
+
+// `wavinfo --rewrite in.wav out.wav`, meant as "in.wav to out.wav", with
+// both there: nothing written, exit 2, and the likely mistake named where
+// OUT is itself a file --rewrite rewrites; an OUT that is not (an earlier
+// rewrite, which the module opens) gets the reason alone.
+TEST_F(Wavinfo, RewriteWithSwappedArgumentsRefuses) {
+    const std::string in = PathOf("in.wav");
+    const std::string out = PathOf("out.wav");
+    const WavBuilder extensible = WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kSamples600);
+    const WavBuilder earlier = Canonical(1, 8000, 8, kEight);
+    testsupport::WriteFile(in, extensible);
+    testsupport::WriteFile(out, earlier);
+    const std::string hint =
+        "in.wav is itself a file that --rewrite rewrites: were the arguments meant the other way "
+        "round? --rewrite takes OUT first, then FILE\n";
+    int status = -1;
+    std::string output = Run({"--rewrite", in, out}, &status, "", true);
+    EXPECT_NE(output.find("in.wav: not written: the file exists, and --force replaces it\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find(hint), std::string::npos) << output;
+    EXPECT_EQ(status, 2);
+    output = Run({"--rewrite", out, in}, &status, "", true);
+    EXPECT_NE(output.find("out.wav: not written: the file exists, and --force replaces it\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("rewrites: were the arguments"), std::string::npos) << output;
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(Contents(in), extensible.Bytes());
+    EXPECT_EQ(Contents(out), earlier.Bytes());
+}
 
 // The report names each file on standard error, after its own report.
 TEST_F(Wavinfo, ErrorsNameTheirFile) {

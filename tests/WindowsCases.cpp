@@ -3,6 +3,8 @@
 // file that a writer holds open; and the suites' own clean-up there.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "support/DecoderTest.h"
 
 namespace {
@@ -50,6 +52,33 @@ TEST_F(DecoderTest, FileHeldByAWriterIsRefusedButWalked) {
     ExpectWalkAgrees(PathOf("held.wav"), WalkDifference::HeldByWriter);
     CloseHandle(writer);
     ExpectWalkAgrees(PathOf("held.wav"));
+}
+
+// wavinfo names the writer as the reason, with no fix but to wait for it,
+// in text and in JSON; once the writer has closed the file, it opens.
+TEST_F(DecoderTest, WavinfoSaysAWriterHoldsTheFile) {
+    const std::string path = PathOf("held.wav");
+    testsupport::WriteFile(path, Canonical(1, 8000, 8, Samples(8)));
+    const HANDLE writer = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const std::string reason =
+        "another program has the file open for writing, and the module opens a file only where no program writes to "
+        "it (it shares the file with readers alone)";
+    const std::string why = "ask again once the program that writes it has closed it";
+    int status = -1;
+    std::string text = testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), path}, &status);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    EXPECT_EQ(text, path + ": not accepted: " + reason + "\n  fix          none (" + why + ")\n");
+    EXPECT_EQ(status, 1);
+    const std::string json =
+        testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), "--json", path}, &status);
+    EXPECT_NE(json.find("\"reason\": \"" + reason + "\", \"fix\": null, \"fix_none\": \"" + why + "\"}"),
+              std::string::npos)
+        << json;
+    CloseHandle(writer);
+    testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), path}, &status);
+    EXPECT_EQ(status, 0);
 }
 
 // Each case's folder goes with all it holds: files and folders at every

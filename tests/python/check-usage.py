@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The package's USAGE.txt names only files the package holds, and says what
 a host must know of the buffer: the 2 GiB cap and "size the buffer by the
-file too".
+file too"; where the package holds wavinfo, it names wavinfo --rewrite.
 
     python3 check-usage.py PACKAGE_DIR
 
@@ -31,5 +31,10 @@ failures = [f"USAGE.txt names {name}, which the package does not hold" for name 
 for words in ["Size the buffer by the file too", "at most 2 GiB", "0x7FFFFFFF / (channels x bytes per sample)"]:
     if words not in " ".join(text.split()):
         failures.append(f"USAGE.txt does not say: {words}")
+# Where the package holds wavinfo, its --rewrite is the fix without loss for
+# integer samples, and the text names it.
+holds_wavinfo = any(os.path.exists(os.path.join(top, "bin", name)) for name in ("wavinfo", "wavinfo.exe"))
+if holds_wavinfo and "--rewrite OUT.wav IN.wav" not in " ".join(text.split()):
+    failures.append("USAGE.txt does not name wavinfo --rewrite, which the package holds")
 if failures:
     sys.exit("\n".join(failures))
