@@ -8,16 +8,26 @@
 #ifndef WAVINFO_WAVREAD_H
 #define WAVINFO_WAVREAD_H
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+/* What the two readings ask of the system: a name's kind and size, a
+ * stream opened by name, 64-bit seeks, and where a sparse file's next data
+ * lies. This is the one place where the systems differ for them. */
 #ifdef _WIN32
 #define StatStruct struct _stat64
 #define StatPath _wstat64
 #define OpenPath(path) _wfopen(path, L"rb")
 #define SeekFile(file, offset) _fseeki64(file, (__int64)(offset), SEEK_SET)
+#define SeekOn(file, count) _fseeki64(file, (__int64)(count), SEEK_CUR)
 #define IsDirectory(mode) (((mode)&_S_IFMT) == _S_IFDIR)
 #define IsRegular(mode) (((mode)&_S_IFMT) == _S_IFREG)
 #else
@@ -25,8 +35,58 @@
 #define StatPath stat
 #define OpenPath(path) fopen(path, "rb")
 #define SeekFile(file, offset) fseeko(file, (off_t)(offset), SEEK_SET)
+#define SeekOn(file, count) fseeko(file, (off_t)(count), SEEK_CUR)
 #define IsDirectory(mode) S_ISDIR(mode)
 #define IsRegular(mode) S_ISREG(mode)
+#endif
+
+/* The holes of a sparse file, where the system tells them (SEEK_DATA, on a
+ * descriptor of its own so that the C library's reading is not moved):
+ * reading a hole costs the kernel as much as reading data. SEEK_DATA is in
+ * glibc's headers only with _GNU_SOURCE, which the build defines. */
+typedef struct Holes {
+    int fd; /* -1 where holes are not known */
+} Holes;
+
+#if !defined(_WIN32) && defined(SEEK_DATA)
+static inline Holes OpenHoles(const char* path) {
+    Holes holes = {open(path, O_RDONLY)};
+    return holes;
+}
+
+static inline void CloseHoles(Holes holes) {
+    if (holes.fd >= 0) {
+        close(holes.fd);
+    }
+}
+
+/* Where the first byte at or after `offset` that is not in a hole lies;
+ * `offset` itself where that is not known. */
+static inline uint64_t NextData(Holes holes, uint64_t offset) {
+    if (holes.fd >= 0) {
+        const off_t data = lseek(holes.fd, (off_t)offset, SEEK_DATA);
+        if (data >= 0) {
+            return (uint64_t)data;
+        }
+        if (errno == ENXIO) {
+            return UINT64_MAX; /* a hole up to the end of the file */
+        }
+    }
+    return offset;
+}
+#else
+static inline Holes OpenHoles(const void* path) {
+    Holes holes = {-1};
+    (void)path;
+    return holes;
+}
+
+static inline void CloseHoles(Holes holes) { (void)holes; }
+
+static inline uint64_t NextData(Holes holes, uint64_t offset) {
+    (void)holes;
+    return offset;
+}
 #endif
 
 /* The file and where the C library stands in it, so that reading on from

@@ -3,19 +3,11 @@
  * A WAVE file read by RIFF's rules and written in the module's layout. See
  * WavRewrite.h.
  */
-#ifndef _WIN32
-#define _GNU_SOURCE /* SEEK_DATA, in glibc's headers only on request */
-#endif
 #include "WavRewrite.h"
 
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include "WavRead.h"
 
@@ -352,58 +344,6 @@ void RewriteScan(const WalkPathChar* path, RewritePlan* plan) {
 }
 
 /* ---- Writing ---------------------------------------------------------- */
-
-#ifdef _WIN32
-#define SeekOn(file, count) _fseeki64(file, (__int64)(count), SEEK_CUR)
-#else
-#define SeekOn(file, count) fseeko(file, (off_t)(count), SEEK_CUR)
-#endif
-
-/* The holes of a sparse file, where the system tells them (SEEK_DATA, on a
- * descriptor of its own so that the C library's reading is not moved):
- * reading a hole costs the kernel as much as reading data. */
-typedef struct Holes {
-    int fd; /* -1 where holes are not known */
-} Holes;
-
-static Holes OpenHoles(const WalkPathChar* path) {
-    Holes holes = {-1};
-#if !defined(_WIN32) && defined(SEEK_DATA)
-    holes.fd = open(path, O_RDONLY);
-#else
-    (void)path;
-#endif
-    return holes;
-}
-
-static void CloseHoles(Holes holes) {
-#if !defined(_WIN32) && defined(SEEK_DATA)
-    if (holes.fd >= 0) {
-        close(holes.fd);
-    }
-#else
-    (void)holes;
-#endif
-}
-
-/* Where the first byte at or after `offset` that is not in a hole lies;
- * `offset` itself where that is not known. */
-static uint64_t NextData(Holes holes, uint64_t offset) {
-#if !defined(_WIN32) && defined(SEEK_DATA)
-    if (holes.fd >= 0) {
-        const off_t data = lseek(holes.fd, (off_t)offset, SEEK_DATA);
-        if (data >= 0) {
-            return (uint64_t)data;
-        }
-        if (errno == ENXIO) {
-            return UINT64_MAX; /* a hole up to the end of the file */
-        }
-    }
-#else
-    (void)holes;
-#endif
-    return offset;
-}
 
 static void PutLe16(unsigned char* out, uint16_t value) {
     out[0] = (unsigned char)value;
