@@ -51,12 +51,16 @@ TEST_F(DecoderTest, QuarterGibibyteOfEmptyChunksIsWalked) {
     const std::string path = PathOf("zeros.wav");
     testsupport::WriteFile(path, {{0, "RIFF" + U32(0) + "WAVE"}, {12 + kZeros, tail}}, 12 + kZeros + tail.size());
     const std::wstring wide = Wide(path);
-    Promptly("the walk over 256 MiB of empty chunks", [&] {
-        EXPECT_TRUE(Api().TestFile(wide.c_str()));
-        ASSERT_TRUE(Api().OpenFile(wide.c_str()));
-        EXPECT_EQ(DecodeAll(64), kEight);
-        EXPECT_NE(Api().CloseFile(), 0);
-    });
+    // 1.3 s here natively.
+    Promptly(
+        "the walk over 256 MiB of empty chunks",
+        [&] {
+            EXPECT_TRUE(Api().TestFile(wide.c_str()));
+            ASSERT_TRUE(Api().OpenFile(wide.c_str()));
+            EXPECT_EQ(DecodeAll(64), kEight);
+            EXPECT_NE(Api().CloseFile(), 0);
+        },
+        testsupport::Seconds(3));
 }
 
 // A canonical file cut at every length from 0 to whole. The format passes
@@ -111,7 +115,10 @@ TEST_F(DecoderTest, DecodeStaysInsideAGuardedBuffer) {
 }
 
 // Long runs over the paths a host takes, good files and bad: nothing may be
-// left open and nothing allocated, however often they are taken.
+// left open and nothing allocated, however often they are taken. The soak
+// runs longest of all the cases (30 to 48 s under Wine), so the bound is
+// each cycle's own: a call in it that hangs or spins is caught as soon as
+// in any other case.
 TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
     constexpr int kCycles = 100000;
     const std::string samples = Samples(256);
@@ -133,31 +140,30 @@ TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
     bool blocksCounted = false;
     int64_t blocksLeft = 0;
     int wrong = 0;
-    Promptly(
-        "the soak",
-        [&] {
-            // Each path once before the count of held blocks starts: what
-            // the system keeps after a first use (Wine's caches of paths and
-            // handles) is not the module's.
-            wrong += !Api().OpenFile(good.c_str()) || Api().CloseFile() == 0;
-            for (const std::wstring& failure : failures) {
-                wrong += Api().OpenFile(failure.c_str());
-            }
-            const int64_t blocksBefore = testsupport::HeapBlocksHeld();
-            const int64_t before = testsupport::HeapAllocations();
-            for (int i = 0; i < kCycles; ++i) {
-                wrong += !Api().OpenFile(good.c_str());
-                wrong += Api().Decode(buffer.data(), static_cast<int32_t>(buffer.size())) != 256;
-                wrong += Api().CloseFile() == 0;
-            }
-            for (int i = 0; i < kCycles; ++i) {
-                wrong += Api().OpenFile(failures[static_cast<size_t>(i) % failures.size()].c_str());
-            }
-            allocations = before < 0 ? -1 : testsupport::HeapAllocations() - before;
-            blocksCounted = blocksBefore >= 0;
-            blocksLeft = blocksCounted ? testsupport::HeapBlocksHeld() - blocksBefore : 0;
-        },
-        std::chrono::seconds(600));
+    Promptly("the soak", [&] {
+        // Each path once before the count of held blocks starts: what
+        // the system keeps after a first use (Wine's caches of paths and
+        // handles) is not the module's.
+        wrong += !Api().OpenFile(good.c_str()) || Api().CloseFile() == 0;
+        for (const std::wstring& failure : failures) {
+            wrong += Api().OpenFile(failure.c_str());
+        }
+        const int64_t blocksBefore = testsupport::HeapBlocksHeld();
+        const int64_t before = testsupport::HeapAllocations();
+        for (int i = 0; i < kCycles; ++i) {
+            testsupport::StillGoing();
+            wrong += !Api().OpenFile(good.c_str());
+            wrong += Api().Decode(buffer.data(), static_cast<int32_t>(buffer.size())) != 256;
+            wrong += Api().CloseFile() == 0;
+        }
+        for (int i = 0; i < kCycles; ++i) {
+            testsupport::StillGoing();
+            wrong += Api().OpenFile(failures[static_cast<size_t>(i) % failures.size()].c_str());
+        }
+        allocations = before < 0 ? -1 : testsupport::HeapAllocations() - before;
+        blocksCounted = blocksBefore >= 0;
+        blocksLeft = blocksCounted ? testsupport::HeapBlocksHeld() - blocksBefore : 0;
+    });
     // Natively every allocation is counted; on Windows only what stays
     // allocated is seen. Wine keeps a few blocks of its own that come and go
     // (up to 3 seen), so the soak must leave fewer blocks than it takes its

@@ -225,8 +225,6 @@ TEST_F(PlatformCalls, EachCallThatFailsIsAFailure) {
             std::vector<Step> stepOfCall;
             std::vector<CallTrace> calls;
             const Session clean = Run(path, CallTrace{}, &stepOfCall, &calls);
-            // Counted here, where the watchdog's thread (a handle on
-            // Windows) is there too.
             const int handles = testsupport::OpenHandleCount();
             ASSERT_EQ(clean.opened, shape.opens);
             ExpectCallsSeen(clean, calls);

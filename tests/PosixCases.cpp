@@ -50,10 +50,10 @@ long long PositionOfOpenFile(const std::string& path) {
 }
 
 // What could block (a FIFO without a writer, one whose writer has put less
-// than a window there, a terminal with nothing typed) runs under a short
-// watchdog: a blocking open or read ends the program with a message, and
-// each case's own descriptors are closed before anything is checked.
-constexpr std::chrono::seconds kBlockingLimit(10);
+// than a window there, a terminal with nothing typed) runs under a watchdog
+// of its own: a blocking open or read ends the program with a message that
+// names it, and each case's own descriptors are closed before anything is
+// checked.
 
 TEST_F(DecoderTest, FifoIsRefusedAtOnce) {
     const std::string fifo = PathOf("pipe.wav");
@@ -61,13 +61,10 @@ TEST_F(DecoderTest, FifoIsRefusedAtOnce) {
     const std::wstring path = Wide(fifo);
     bool tested = true;
     bool opened = true;
-    Promptly(
-        "the calls on a FIFO with no writer",
-        [&] {
-            tested = Api().TestFile(path.c_str());
-            opened = Api().OpenFile(path.c_str());
-        },
-        kBlockingLimit);
+    Promptly("the calls on a FIFO with no writer", [&] {
+        tested = Api().TestFile(path.c_str());
+        opened = Api().OpenFile(path.c_str());
+    });
     EXPECT_FALSE(tested);
     EXPECT_FALSE(opened);
 }
@@ -84,13 +81,10 @@ TEST_F(DecoderTest, FilledFifoNeverOpens) {
     const std::wstring path = Wide(fifo);
     bool opened = true;
     int32_t closed = -1;
-    Promptly(
-        "the calls on a filled FIFO",
-        [&] {
-            opened = Api().OpenFile(path.c_str());
-            closed = Api().CloseFile();
-        },
-        kBlockingLimit);
+    Promptly("the calls on a filled FIFO", [&] {
+        opened = Api().OpenFile(path.c_str());
+        closed = Api().CloseFile();
+    });
     close(writer);
     ASSERT_EQ(written, static_cast<ssize_t>(wav.size()));
     EXPECT_FALSE(opened);
@@ -113,9 +107,8 @@ TEST_F(DecoderTest, FilledFifoIsTestedButNotWalked) {
         ASSERT_EQ(write(writer, wav.data(), wav.size()), static_cast<ssize_t>(wav.size()));
     }
     bool accepted = false;
-    Promptly(
-        "the calls on a filled FIFO",
-        [&] { accepted = ExpectWalkAgrees(fifo, WalkDifference::NotRegularFile).accepted; }, kBlockingLimit);
+    Promptly("the calls on a filled FIFO",
+             [&] { accepted = ExpectWalkAgrees(fifo, WalkDifference::NotRegularFile).accepted; });
     close(writer);
     EXPECT_TRUE(accepted);
 }
@@ -129,17 +122,14 @@ TEST_F(DecoderTest, DevicesAreRefused) {
     const char* name = grantpt(terminal) == 0 && unlockpt(terminal) == 0 ? ptsname(terminal) : nullptr;
     const std::wstring pseudoTerminal = Wide(name != nullptr ? name : "");
     int refused = 0;
-    Promptly(
-        "the calls on devices",
-        [&] {
-            // wavinfo's walk refuses a device unread: the difference it lists.
-            for (const char* device : {"/dev/zero", "/dev/null"}) {
-                refused += !ExpectWalkAgrees(device, WalkDifference::NotRegularFile).accepted;
-            }
-            refused += !Api().TestFile(pseudoTerminal.c_str());
-            refused += !Api().OpenFile(pseudoTerminal.c_str());
-        },
-        kBlockingLimit);
+    Promptly("the calls on devices", [&] {
+        // wavinfo's walk refuses a device unread: the difference it lists.
+        for (const char* device : {"/dev/zero", "/dev/null"}) {
+            refused += !ExpectWalkAgrees(device, WalkDifference::NotRegularFile).accepted;
+        }
+        refused += !Api().TestFile(pseudoTerminal.c_str());
+        refused += !Api().OpenFile(pseudoTerminal.c_str());
+    });
     close(terminal);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(refused, 4);

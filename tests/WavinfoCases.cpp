@@ -405,13 +405,20 @@ TEST_F(Wavinfo, NoSamplesReadsOnlyTheHeaders) {
 // run, on random samples of an odd size).
 TEST_F(Wavinfo, Crc32OfALargeFile) {
     const std::string path = PathOf("large.wav");
-    std::string samples(64u << 20, '\0');
-    for (size_t i = 0; i < samples.size(); ++i) {
-        samples[i] = static_cast<char>((i * 2654435761u) >> 13);
-    }
-    testsupport::WriteFile(path, Canonical(2, 44100, 16, samples));
     int status = -1;
-    const std::string output = Run({path}, &status, path);
+    std::string output;
+    // 0.6 s here natively, the making of the file included.
+    testsupport::Promptly(
+        "the CRC-32 of 64 MiB",
+        [&] {
+            std::string samples(64u << 20, '\0');
+            for (size_t i = 0; i < samples.size(); ++i) {
+                samples[i] = static_cast<char>((i * 2654435761u) >> 13);
+            }
+            testsupport::WriteFile(path, Canonical(2, 44100, 16, samples));
+            output = Run({path}, &status, path);
+        },
+        testsupport::Seconds(1.5));
     EXPECT_NE(output.find("  crc32        a00dedf0\n"), std::string::npos) << output;
     EXPECT_EQ(status, 0);
 }
@@ -958,7 +965,13 @@ TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     testsupport::WriteFile(in, {{0, header + first}, {header.size() + lateOffset, late}}, header.size() + dataSize);
     int status = -1;
     std::string output;
-    testsupport::Promptly("the rewrite of 2.5 GiB", [&] { output = Run({"--rewrite", out, in}, &status, in); });
+    // 33 ms here natively, but 8 s under Wine, which writes the holes out.
+    testsupport::Promptly(
+        "the rewrite of 2.5 GiB",
+        [&] {
+            output = Run({"--rewrite", out, in}, &status, in);
+        },
+        testsupport::Seconds(1));
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("2684354560 sample bytes\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  warning      the \"data\" chunk states 2684354560 bytes, more than the module delivers "

@@ -11,55 +11,17 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "DecoderApi.h"
 #include "TestPlatform.h"
+#include "Watchdog.h"
 #include "WavBuilder.h"
 #include "WavWalk.h"
 
 namespace testsupport {
-
-// The factor by which every watchdog's limit is scaled: 1 natively, and
-// where the suites run slower than natively (under qemu, valgrind or Wine)
-// the slowdown measured there, which CTest hands the suites as
-// WAVDECODER_WATCHDOG_FACTOR.
-inline int WatchdogFactor() {
-    const char* value = getenv("WAVDECODER_WATCHDOG_FACTOR");
-    const int factor = value != nullptr ? atoi(value) : 1;
-    return factor > 0 ? factor : 1;
-}
-
-// Runs `calls` under a watchdog. A call that hangs cannot be cancelled, so
-// when `limit` (times the factor above) passes the whole program ends with
-// a message: the case fails at once instead of stalling until CI's own
-// time-out.
-template <typename Calls>
-void Promptly(const char* what, Calls calls, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    const std::chrono::seconds scaled = limit * WatchdogFactor();
-    std::promise<void> done;
-    std::thread watchdog([finished = done.get_future(), what, scaled] {
-        if (finished.wait_for(scaled) != std::future_status::ready) {
-            fprintf(stderr, "watchdog: %s did not return within %lld s\n", what,
-                    static_cast<long long>(scaled.count()));
-            fflush(stderr);
-            _Exit(3);
-        }
-    });
-    try {
-        calls();
-    } catch (...) {
-        // The case fails on what was thrown, not on a watchdog left joinable.
-        done.set_value();
-        watchdog.join();
-        throw;
-    }
-    done.set_value();
-    watchdog.join();
-}
 
 class DecoderTest : public ::testing::Test {
 protected:

@@ -72,6 +72,11 @@ std::string LibraryUnderTest();
 // error too, interleaved, with `withErrors`); `status` gets its exit status.
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors = false);
 
+// Ends the wavinfo that RunWavinfo waits for, if one runs: a case that the
+// watchdog ends leaves no program of its own behind, still holding the
+// output that CTest waits on. Safe to call from any thread.
+void EndRunningWavinfo();
+
 }  // namespace testsupport
 
 #endif

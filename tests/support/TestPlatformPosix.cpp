@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -10,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "TestPlatform.h"
@@ -103,6 +106,12 @@ void UnloadModule(void* module) { dlclose(module); }
 
 std::string LibraryUnderTest() { return WAVDECODER_LIBRARY_UNDER_TEST; }
 
+namespace {
+// The process group of the wavinfo run now (the shell and what it starts),
+// or 0.
+std::atomic<pid_t> runningGroup{0};
+}  // namespace
+
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // Through the shell, each argument in single quotes.
     std::string command = WAVINFO_PROGRAM;
@@ -113,16 +122,51 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
         }
         command += "'";
     }
-    FILE* pipe = popen((command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    Check(pipe != nullptr, "popen");
+    command += withErrors ? " 2>&1" : " 2>/dev/null";
+    // The shell in a process group of its own, which EndRunningWavinfo ends
+    // whole. Between fork and exec only what is safe in a child of a
+    // program with threads.
+    int ends[2];
+    Check(pipe(ends) == 0, "pipe");
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        dup2(ends[1], STDOUT_FILENO);
+        close(ends[0]);
+        close(ends[1]);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        close(ends[0]);
+        Check(false, "fork");
+    }
+    setpgid(child, child);  // here too, so that the group is there whichever runs first
+    runningGroup = child;
     std::string output;
     char chunk[4096];
-    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        output.append(chunk, got);
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) != 0;) {
+        if (got > 0) {
+            output.append(chunk, static_cast<size_t>(got));
+        } else if (errno != EINTR) {
+            break;
+        }
     }
-    const int result = pclose(pipe);
+    close(ends[0]);
+    int result = 0;
+    while (waitpid(child, &result, 0) < 0 && errno == EINTR) {
+    }
+    runningGroup = 0;
     *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return output;
+}
+
+void EndRunningWavinfo() {
+    const pid_t group = runningGroup;
+    if (group > 0) {
+        kill(-group, SIGKILL);
+    }
 }
 
 }  // namespace testsupport

@@ -190,6 +190,20 @@ static std::wstring SelfDirectory() {
     return dir;
 }
 
+// The job every wavinfo runs in: made once, the first time a case runs
+// one, and never closed, so that the programs in it end with the suite's
+// program too.
+static HANDLE WavinfoJob() {
+    static const HANDLE job = [] {
+        const HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return made;
+    }();
+    return job;
+}
+
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
     // argument in double quotes, as the C runtime splits a command line.
@@ -209,10 +223,14 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
     startup.hStdError = withErrors ? writeEnd : GetStdHandle(STD_ERROR_HANDLE);
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
-    const BOOL started =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    // Started suspended, and let run once it is in the job that
+    // EndRunningWavinfo ends.
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                        nullptr, &startup, &process);
     CloseHandle(writeEnd);
     Check(started != 0, "CreateProcessW");
+    AssignProcessToJobObject(WavinfoJob(), process.hProcess);
+    ResumeThread(process.hThread);
     std::string output;
     char chunk[4096];
     DWORD got = 0;
@@ -228,6 +246,8 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
     *status = static_cast<int>(code);
     return output;
 }
+
+void EndRunningWavinfo() { TerminateJobObject(WavinfoJob(), 3); }
 
 std::string LibraryUnderTest() {
     // The DLL sits next to the test program, where a host keeps it too.
