@@ -42,7 +42,7 @@ endfunction()
 
 if(STEP STREQUAL "install")
     file(REMOVE_RECURSE ${WORK})
-    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
+    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_arg})
 elseif(STEP STREQUAL "cmake")
     set(build ${WORK}/cmake)
     # As docs/integrating.md says: the prefix natively; a cross toolchain
@@ -73,7 +73,7 @@ elseif(STEP STREQUAL "runtime")
     file(REMOVE_RECURSE ${runtime})
     foreach(component Runtime Wavinfo)
         run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component ${component}
-                    --config ${CONFIG})
+                    ${config_arg})
     endforeach()
     file(GLOB development ${runtime}/include ${runtime}/lib*/libWavDecoder.so ${runtime}/lib*/cmake)
     if(development)
