@@ -4,12 +4,12 @@
 # the README's list of what it holds): lintian finds no error in them;
 # apt-get installs them (as root: CI's user); the README's linked example
 # then builds with pkg-config's flags alone and runs
-# (cmake/readme-example-test.cmake, its example debian.sh), wavinfo runs
+# (tests/readme-example-test.cmake, its example debian.sh), wavinfo runs
 # from the PATH; and apt-get removes them again, on every path out.
 #   cmake -DPACKAGES=<folder of the .deb files> -DVERSION=<x.y.z> -DLINTIAN=<lintian> -DSOURCE_DIR=<src> -DWORK=<dir outside src>
 #         "-DDOCS=<the documents>" -DWAV=<wav> -DREFUSED=<a file the module refuses> -DPYTHON=<python3>
 #         -P check-debian.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 set(names libwavdecoder1 libwavdecoder-dev wavinfo)
 
 file(REMOVE_RECURSE ${WORK})
@@ -53,7 +53,7 @@ if(NOT failure)
     # The README's example as printed, against the installed packages.
     execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DWORK=${WORK}/example "-DDOCS=${DOCS}"
                             -DSCRIPT=debian.sh -DNEEDS=linked.c -DWAVDECODER= -DWAV=${WAV} -DREFUSED=${REFUSED}
-                            -DPYTHON=${PYTHON} -P ${SOURCE_DIR}/cmake/readme-example-test.cmake
+                            -DPYTHON=${PYTHON} -P ${SOURCE_DIR}/tests/readme-example-test.cmake
                     RESULT_VARIABLE failure OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     string(APPEND report "the README's example debian.sh:\n${out}${errors}")
 endif()

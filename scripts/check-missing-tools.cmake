@@ -11,7 +11,7 @@
 # too and the machine's own folders left out of the finds.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DBUILD_ROOT=<folder of the presets' builds> "-DPRESETS=<preset>;..."
 #         -P check-missing-tools.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/needs.cmake)
 file(REMOVE_RECURSE ${WORK})
 

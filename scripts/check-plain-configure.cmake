@@ -6,7 +6,7 @@
 # build the library, without warnings as errors; so must a configure that
 # finds no zlib. The option turns warnings as errors on.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-plain-configure.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
 
 tool_path(${WORK}/path ONLY cmake ctest ninja clang clang++ clang-[0-9]* ld ld.* as)

@@ -5,13 +5,13 @@
 # builds the LLVM tools and Python): a release needs no test tool. Its
 # packages must be named as the README's line for the preset names them,
 # the two runs' packages must be the same files byte for byte, and each must
-# hold what the README lists for it (cmake/check-package.cmake). The
+# hold what the README lists for it (tests/image/check-package.cmake). The
 # packages are left in <dir>/first/packages, for the check of the Debian
 # packages. Its library must be one that a tested build made, byte for byte:
 # the build of one of PRESETS, under BUILD_ROOT.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DPRESET=<release preset> -DBUILD_ROOT=<folder of the presets' builds>
 #         "-DPRESETS=<preset>;..." -P check-release.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(readme ${SOURCE_DIR}/README.md)
 
@@ -90,7 +90,7 @@ if(manual)
 endif()
 run_checked(output ${CMAKE_COMMAND} -DBUILD_DIR=${build} -DWORK=${WORK}/package-check -DPLATFORM=${platform}
             -DHOST=${host} -DMANUAL=${has_manual} -DVERSION=${version} -DREADME=${readme} -DLIBDIR=${libdir}
-            -DLIBRARY=${library} -DPROGRAM=${program} -P ${SOURCE_DIR}/cmake/check-package.cmake)
+            -DLIBRARY=${library} -DPROGRAM=${program} -P ${SOURCE_DIR}/tests/image/check-package.cmake)
 message(STATUS "${output}")
 # The builds name their make program on that PATH: removed last.
 file(REMOVE_RECURSE ${WORK}/package-check ${WORK}-path)

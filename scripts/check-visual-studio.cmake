@@ -11,7 +11,7 @@
 # byte.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DBUILD_ROOT=<folder of the presets' builds> "-DPRESETS=<preset>;..."
 #         -DPYTHON=<python3> -P check-visual-studio.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
 run_checked(output ${PYTHON} ${SOURCE_DIR}/scripts/readme-examples.py write ${WORK}/examples
             ${SOURCE_DIR}/docs/windows.md -- visual-studio.bat)

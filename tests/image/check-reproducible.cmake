@@ -7,7 +7,7 @@
 #         -DCFLAGS=<C flags> -DCXXFLAGS=<C++ flags> -DLDFLAGS=<shared linker flags> -P check-reproducible.cmake
 # (CONFIG is CTest's -C, which a multi-config build builds; BUILD_TYPE what a
 # single-config one was configured with, empty for none.)
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
 get_filename_component(name ${IMAGE} NAME)
 

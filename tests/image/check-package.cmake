@@ -17,7 +17,7 @@
 # Also checks the package's name against the version, and that the Windows
 # zip's USAGE.txt has Windows' line endings.
 cmake_minimum_required(VERSION 3.25)  # quoted arguments are strings, not variable names
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 file(REMOVE_RECURSE ${WORK})
 run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake ${cpack_config_arg} -B ${WORK})

@@ -23,7 +23,7 @@
 # project's DLL must equal:
 #   cmake -DSTEP=vendored -DHOW=<how> -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DPYTHON=<python3>
 #         [-DTOOLCHAIN=<file> -DEMULATOR=<wine> -DIMAGE=<dll> -DARCH=<x86> -DVERSION=<x.y.z>] -P consumer-test.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 # The install prefix; for STEP=cmake, PREFIX may name another (an
 # unpacked zip).
