@@ -137,6 +137,11 @@ readme_route() {
     fi
     (cd "$route/src" && $as_user env TMPDIR="$route/tmp" HOME="$route/tmp" CMAKE_BUILD_PARALLEL_LEVEL=6 \
         CTEST_PARALLEL_LEVEL=6 sh -ec 'cmake -S . -B build; cmake --build build; ctest --test-dir build') || return
+    left=$(find "$route/tmp" -mindepth 1 -maxdepth 1 -name 'wavdecoder-*')
+    if [ -n "$left" ]; then
+        echo "left behind by the README's route:" $left >&2
+        return 1
+    fi
     rm -rf "$route"
 }
 step readme-route readme_route
