@@ -3,9 +3,10 @@
 # whose build the test command made (<build root>/<preset>), the preset is
 # configured again, fresh, on a PATH without every program that build's
 # configure found on PATH and that a package of scripts/packages.txt gives
-# (its cache's FILEPATH entries: the compilers, the emulator, the test
-# tools): the configure must stop with the one message that names the
-# package of each, and the apt-get line that installs them all. Then the
+# (its cache's FILEPATH entries and its record of each language's compiler:
+# the compilers, the emulator, the test tools): the configure must stop
+# with the one message that names the package of each, and the apt-get
+# line that installs them all. Then the
 # same for what find_package finds: the native preset with zlib's package
 # hidden (CMAKE_DISABLE_FIND_PACKAGE_ZLIB), and with GoogleTest's hidden
 # too and the machine's own folders left out of the finds.
@@ -50,6 +51,14 @@ foreach(preset IN LISTS PRESETS)
     # before any of the project's finds.)
     file(STRINGS ${cache} entries REGEX "^[A-Za-z0-9_]+:FILEPATH=/")
     list(FILTER entries EXCLUDE REGEX "^CMAKE_MAKE_PROGRAM:")
+    # The compilers that a toolchain file names are no cache entries: the
+    # configure's record of each language's compiler has them.
+    file(GLOB compiler_records ${BUILD_ROOT}/${preset}/CMakeFiles/*/CMake*Compiler.cmake)
+    foreach(record IN LISTS compiler_records)
+        file(STRINGS ${record} compiler REGEX "^set[(]CMAKE_[A-Z]+_COMPILER \"/")
+        string(REGEX REPLACE "^set[(]CMAKE_[A-Z]+_COMPILER \"([^\"]*)\".*" "COMPILER:FILEPATH=\\1" compiler "${compiler}")
+        list(APPEND entries ${compiler})
+    endforeach()
     set(hidden)
     set(wanted)
     foreach(entry IN LISTS entries)

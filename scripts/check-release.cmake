@@ -51,8 +51,8 @@ foreach(package IN LISTS packages)
                       "${package}: the same bytes from both runs")
 endforeach()
 
-# The library is a tested one: a build of another preset, which ran its
-# tests, made the same file.
+# The library is a tested one: a build of another preset with tests (the
+# test command runs the releases after them) made the same file.
 file(GLOB library ${WORK}/first/WavDecoder/WavDecoder.dll ${WORK}/first/WavDecoder/libWavDecoder.so.*.*.*)
 get_filename_component(library_name "${library}" NAME)
 set(tested_by)
