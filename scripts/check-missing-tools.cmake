@@ -3,13 +3,13 @@
 # whose build the test command made (<build root>/<preset>), the preset is
 # configured again, fresh, on a PATH without every program that build's
 # configure found on PATH and that a package of scripts/packages.txt gives
-# (its cache's FILEPATH entries and its record of each language's compiler:
-# the compilers, the emulator, the test tools): the configure must stop
-# with the one message that names the package of each, and the apt-get
-# line that installs them all. Then the
-# same for what find_package finds: the native preset with zlib's package
-# hidden (CMAKE_DISABLE_FIND_PACKAGE_ZLIB), and with GoogleTest's hidden
-# too and the machine's own folders left out of the finds.
+# (the project's finds in its cache, and its record of each language's
+# compiler: the compilers, the emulator, the test tools): the configure
+# must stop with the one message that names the package of each, and the
+# apt-get line that installs them all. Then the same for what find_package
+# finds: the native preset with zlib's package hidden
+# (CMAKE_DISABLE_FIND_PACKAGE_ZLIB), and with GoogleTest's hidden too and
+# the machine's own folders left out of the finds.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DBUILD_ROOT=<folder of the presets' builds> "-DPRESETS=<preset>;..."
 #         -P check-missing-tools.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
@@ -47,10 +47,9 @@ foreach(preset IN LISTS PRESETS)
     if(NOT EXISTS ${cache})
         continue()
     endif()
-    # (Not the generator's make or Ninja, which CMake itself looks for
-    # before any of the project's finds.)
-    file(STRINGS ${cache} entries REGEX "^[A-Za-z0-9_]+:FILEPATH=/")
-    list(FILTER entries EXCLUDE REGEX "^CMAKE_MAKE_PROGRAM:")
+    # The project's own finds (not CMake's: the generator's make or Ninja,
+    # the binutils a compiler brings, which no need of the project names).
+    file(STRINGS ${cache} entries REGEX "^WAVDECODER_[A-Z0-9_]+:FILEPATH=/")
     # The compilers that a toolchain file names are no cache entries: the
     # configure's record of each language's compiler has them.
     file(GLOB compiler_records ${BUILD_ROOT}/${preset}/CMakeFiles/*/CMake*Compiler.cmake)
