@@ -16,8 +16,6 @@
 #   wavinfo's manual page              gzip (Debian's compressed form)
 #   the Debian packages                dpkg-deb, dpkg-shlibdeps and gzip,
 #                                      where the install is under /usr natively
-#   the Debian packages' check (WAVDECODER_TEST_DEBIAN)  lintian, and what
-#                                      the release-linux run needs for them
 # Programs are looked for first: with a compiler missing, the languages are
 # not enabled and only they can be found, for the one message.
 set(host_asked ${WAVDECODER_BUILD_HOST})
@@ -48,22 +46,17 @@ endif()
 # The Debian packages are made where the install is Debian's own layout:
 # natively under /usr, as release-linux installs (packaging/ also wants the
 # multiarch library folder, which GNUInstallDirs picks there). Their check
-# with the suites packs release-linux's and runs lintian over them; it
-# installs them with apt-get, so it is asked for only as root.
+# (lintian, apt-get install and purge) is a step of the test command, never
+# a test of a build: a test run changes nothing on the machine.
 set(debian_layout OFF)
 if(WAVDECODER_PACKAGE AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     set(debian_layout ON)
 endif()
-set(debian_check OFF)
-if(native_tests AND WAVDECODER_TEST_DEBIAN AND NOT WAVDECODER_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Release")
-    set(debian_check ON)
-    find_program(WAVDECODER_LINTIAN NAMES lintian)
-endif()
-if(debian_layout OR debian_check)
+if(debian_layout)
     find_program(WAVDECODER_DPKG_DEB NAMES dpkg-deb)
     find_program(WAVDECODER_DPKG_SHLIBDEPS NAMES dpkg-shlibdeps)
 endif()
-if(NOT WIN32 AND (WAVDECODER_BUILD_HOST OR debian_layout OR debian_check))
+if(NOT WIN32 AND (WAVDECODER_BUILD_HOST OR debian_layout))
     find_program(WAVDECODER_GZIP NAMES gzip)
 endif()
 # The time of the sources' last commit dates the packages' files, where the
@@ -130,18 +123,12 @@ endif()
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE)
     wavdecoder_find_llvm_tool(WAVDECODER_CLANG_CL clang-cl)
     wavdecoder_find_llvm_tool(WAVDECODER_LLD_LINK lld-link)
-    # The crossed check builds the other architecture's wavinfo.exe with
-    # that row's mingw-w64 toolchain.
-    set(crossed_partner "${WAVDECODER_PLATFORM_CHECKS}")
-    list(FILTER crossed_partner INCLUDE REGEX "^crossed:")
-    list(TRANSFORM crossed_partner REPLACE "^crossed:" "")
-    if(crossed_partner)
-        wavdecoder_platform_row(crossed_row NAME ${crossed_partner})
-        wavdecoder_platform_field(crossed_toolchain "${crossed_row}" TOOLCHAIN)
-        wavdecoder_platform_field(crossed_triplet "${crossed_row}" TRIPLET)
-        set(WAVDECODER_CROSSED_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/${crossed_toolchain}.cmake)
-        set(crossed_compiler ${crossed_triplet}-g++)
-        find_program(WAVDECODER_CROSSED_COMPILER NAMES ${crossed_compiler} ${crossed_compiler}-posix)
+    # The crossed check (a 64-bit mingw-w64 build for x86-64) builds the
+    # 32-bit wavinfo.exe with the project's i686 mingw-w64 toolchain file.
+    if(NOT MSVC AND WAVDECODER_ARCH STREQUAL "x64")
+        set(crossed_partner i686-w64-mingw32)
+        set(WAVDECODER_CROSSED_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake)
+        find_program(WAVDECODER_CROSSED_COMPILER NAMES ${crossed_partner}-g++ ${crossed_partner}-g++-posix)
     endif()
 endif()
 
@@ -218,7 +205,9 @@ if(WAVDECODER_BUILD_HOST)
     wavdecoder_part(WAVDECODER_BUILD_HOST "wavinfo" c_runtime find:C-runtime ZLIB_FOUND find:ZLIB)
 endif()
 set(WAVDECODER_MANUAL_PAGE OFF)
-if(WAVDECODER_BUILD_HOST AND NOT WIN32)
+# Under WAVDECODER_REQUIRE_ALL also when wavinfo is left out, so that the
+# one message names gzip with what wavinfo lacks.
+if((WAVDECODER_BUILD_HOST OR (WAVDECODER_REQUIRE_ALL AND host_asked)) AND NOT WIN32)
     wavdecoder_part(WAVDECODER_MANUAL_PAGE "wavinfo's manual page" WAVDECODER_GZIP program:gzip)
 endif()
 set(debian_tools WAVDECODER_DPKG_DEB program:dpkg-deb WAVDECODER_DPKG_SHLIBDEPS program:dpkg-shlibdeps
@@ -276,13 +265,8 @@ if(suites_checked AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE
                     WAVDECODER_LLVM_DLLTOOL program:llvm-dlltool)
     if(NOT WAVDECODER_DLL_UNDER_TEST AND crossed_partner)
         wavdecoder_part(WAVDECODER_CROSSED_CHECK "the crossed check (wavinfo given the other architecture's DLL)"
-                        WAVDECODER_CROSSED_COMPILER program:${crossed_compiler})
+                        WAVDECODER_CROSSED_COMPILER program:${crossed_partner}-g++)
     endif()
-endif()
-set(WAVDECODER_DEBIAN_CHECK OFF)
-if(suites_checked AND debian_check)
-    wavdecoder_part(WAVDECODER_DEBIAN_CHECK "the Debian packages' check (lintian, apt-get as root)"
-                    WAVDECODER_LINTIAN program:lintian ${debian_tools})
 endif()
 if(WAVDECODER_MEMCHECK AND suites_checked)
     wavdecoder_part(WAVDECODER_MEMCHECK "memcheck" WAVDECODER_VALGRIND program:valgrind)

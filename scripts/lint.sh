@@ -34,10 +34,11 @@ if [ -n "$unlicensed" ]; then
 fi
 
 tidy -p "$build" WavDecoder/WavDecoder.cpp WavDecoder/RiffReader.cpp WavDecoder/Cursor.cpp WavDecoder/FileLayerPosix.cpp
-# The Windows layer for each mingw-w64 target of the platforms' rows (the
-# table's third column).
-for target in $(awk '!/^#/ && $3 ~ /-w64-mingw32$/ { print $3 }' cmake/platforms.txt); do
-    # The compiler under its common name, else Debian's of the posix thread model.
+# The Windows layer for each mingw-w64 target, one a toolchain file
+# (cmake/mingw-w64-<processor>.cmake).
+for toolchain in cmake/mingw-w64-*.cmake; do
+    target=${toolchain#cmake/mingw-w64-}
+    target=${target%.cmake}-w64-mingw32
     compiler=$target-g++
     command -v "$compiler" >/dev/null || compiler=$target-g++-posix
     mingw_cxx=$($compiler -print-file-name=include/c++)

@@ -16,9 +16,9 @@ WHERE is one of the places the tests run examples: linux (natively, against
 the install prefix), windows (under Wine, against the unpacked zip), csharp
 (the C# check, under Mono), sox (the check of the rewrite into plain PCM),
 vendored (the projects that build WavDecoder as their own part,
-cmake/consumer-test.cmake STEP=vendored), visual-studio (the Visual
-Studio commands, with clang-cl standing in, cmake/check-visual-studio.cmake)
-and debian (with the Debian packages installed, cmake/check-debian.cmake).
+tests/consumer/consumer-test.cmake STEP=vendored), visual-studio (the Visual
+Studio commands, with clang-cl standing in, scripts/check-visual-studio.cmake)
+and debian (with the Debian packages installed, scripts/check-debian.cmake).
 Every example must run or be used by one that runs, so that none can quietly
 drop out of the tests; a name given twice (in any of the documents), a
 marker not followed by a fence, a use of a name no document has, or an

@@ -1,31 +1,45 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs whatever the suites need and is missing (the groups example, test
-# and lint of scripts/packages.txt, and the group of each platform's row of
-# cmake/platforms.txt; Debian 12 or later, or any system with apt-get and
-# CMake 3.25 or later; apt-get as root or through sudo), then builds and
-# runs every suite, one stage at a time: the native library with its tests,
-# the same under a multi-config generator (Ninja Multi-Config, which
-# chooses the configuration as Visual Studio's does), the static checks,
-# the same tests under AddressSanitizer with UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, a bounded fuzzing run, the file table under
-# valgrind, a coverage report of the module, and then the workflow of every
-# other platform's row, in the table's order: the WavDecoder.dll builds
-# (by mingw-w64 and by the MSVC toolchain family as LLVM's clang-cl,
-# lld-link and llvm-rc give it) with the same cases under Wine or with the
-# image checks alone where no loader runs here, and the Linux libraries of
-# the other architectures with the cases under qemu-user or natively.
+# The project's test command: every build of CMakePresets.json and the
+# checks of the whole machine, one step each. It installs what is missing
+# (the groups of scripts/packages.txt named below; Debian 12 or later, or
+# any system with apt-get and CMake 3.25 or later; apt-get as root or
+# through sudo), then:
+#   - every workflow preset but the releases, in the file's order (cmake
+#     --workflow --preset NAME --fresh): the builds and their tests,
+#     natively, under Wine and under qemu-user; after native the static
+#     checks (lint), after coverage gcovr's report of the module;
+#   - each release preset (release-*) made twice on a PATH of compilers
+#     alone, in place of its workflow: the same packages byte for byte,
+#     named as the README says, holding what it lists, and its library one
+#     that a tested build made (scripts/check-release.cmake);
+#   - the Debian packages of release-linux: lintian, apt-get install, the
+#     README's example with pkg-config, purge (scripts/check-debian.cmake;
+#     root: this changes the machine, so no build's tests do it);
+#   - docs/windows.md's Visual Studio commands (scripts/check-visual-studio.cmake);
+#   - the configures on a reduced PATH (scripts/check-plain-configure.cmake)
+#     and the one message for what is missing (scripts/check-missing-tools.cmake);
+#   - the README's own route, `cmake -S . -B build`, `cmake --build build`,
+#     `ctest --test-dir build`, in a copy of the sources, as an
+#     unprivileged user (nobody, when this runs as root), which must build
+#     the Release library;
+#   - toolchain files under other names, and a linker without GNU ld's
+#     options, building the library their compiler targets
+#     (scripts/check-library-build.cmake);
+#   - that no test left its folder in the run's TMPDIR.
 #
-# Its last line is the verdict: "test-all: passed" or "test-all: FAILED at
-# STAGE", with each stage's time; a failure exits nonzero.
+# Its last line is the verdict: "test-all: passed (STEP N s, ...)", naming
+# every step with its time, or "test-all: FAILED at STEP (...)" with the
+# steps that passed before it; a failure exits nonzero.
 set -eu
 cd "$(dirname "$0")/.."
+source_dir=$(pwd)
 
 # No debug channels from any Wine the suites or their examples start.
 export WINEDEBUG=-all
 
 times=""
-stage() {  # NAME COMMAND...
+step() {  # NAME COMMAND...
     name=$1
     shift
     echo "== $name"
@@ -38,22 +52,12 @@ stage() {  # NAME COMMAND...
     fi
 }
 
-# Line and branch coverage of the portable module from the native suites
-# (the Windows layer and DllMain run only under Wine); CONTRIBUTING.md
-# names what no file can reach. stage runs it as the condition of an if,
-# where set -e stops nothing, so each step returns its own failure.
-coverage() {
-    cmake --workflow --preset coverage --fresh || return
-    for table in --print-summary --branches; do
-        gcovr --root . --filter WavDecoder/ --exclude WavDecoder/FileLayerWin32.cpp --exclude WavDecoder/DllMain.cpp \
-              --exclude-unreachable-branches --exclude-throw-branches $table build/coverage || return
-    done
-}
+# Every group but the benchmark's and the writers' table's.
+step packages sh scripts/install-packages.sh --group example test lint windows arm64 linux
 
-# The platforms' rows: the first column is the name, the eighth the group.
-platforms=$(awk '!/^#/ && NF { print $1 }' cmake/platforms.txt)
-platform_groups=$(awk '!/^#/ && NF { print $8 }' cmake/platforms.txt | sort -u)
-stage packages sh scripts/install-packages.sh --group example test lint $platform_groups
+# The builds are the workflow presets, in the file's order.
+presets=$(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*$/\1/p')
+[ -n "$presets" ] || { echo "test-all: no workflow preset in CMakePresets.json" >&2; exit 1; }
 
 # Every test puts its files under TMPDIR and removes them when it passes:
 # the run has a TMPDIR of its own, in which no folder of a test's
@@ -61,6 +65,7 @@ stage packages sh scripts/install-packages.sh --group example test lint $platfor
 # there of their own (gcc's empty cc* files, Wine's wine-* folders) is
 # removed with it.
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/wavdecoder-test-all-XXXXXX")
+chmod 755 "$run_tmp"
 export TMPDIR="$run_tmp"
 left_behind() {
     left=$(find "$TMPDIR" -mindepth 1 -maxdepth 1 -name 'wavdecoder-*')
@@ -71,14 +76,89 @@ left_behind() {
     rm -rf "$TMPDIR"
 }
 
-stage native cmake --workflow --preset native --fresh
-stage native-multi-config cmake --workflow --preset native-multi-config --fresh
-stage lint sh scripts/lint.sh build/native
-for preset in sanitize sanitize-thread fuzz memcheck; do stage $preset cmake --workflow --preset $preset --fresh; done
-stage coverage coverage
-for preset in $platforms; do
-    [ "$preset" = native ] || stage $preset cmake --workflow --preset $preset --fresh
+# Line and branch coverage of the portable module from the native suites
+# (the Windows layer and DllMain run only under Wine); CONTRIBUTING.md
+# names what no file can reach. step runs it as the condition of an if,
+# where set -e stops nothing, so each command returns its own failure.
+coverage() {
+    cmake --workflow --preset coverage --fresh || return
+    for table in --print-summary --branches; do
+        gcovr --root . --filter WavDecoder/ --exclude WavDecoder/FileLayerWin32.cpp --exclude WavDecoder/DllMain.cpp \
+              --exclude-unreachable-branches --exclude-throw-branches $table build/coverage || return
+    done
+}
+
+# The release presets after every other, whose builds hold the tested
+# libraries.
+releases=""
+for preset in $presets; do
+    case $preset in
+    release-*) releases="$releases $preset" ;;
+    coverage) step coverage coverage ;;
+    *) step $preset cmake --workflow --preset $preset --fresh ;;
+    esac
+    [ "$preset" != native ] || step lint sh scripts/lint.sh build/native
 done
-stage library-build cmake -DSOURCE_DIR="$PWD" -DWORK=build/library-build -P cmake/check-library-build.cmake
-stage tmpdir left_behind
+preset_list=$(echo $presets | tr ' ' ';')
+for preset in $releases; do
+    step $preset cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/release-check/$preset" -DPRESET=$preset \
+         -DBUILD_ROOT="$source_dir/build" -DPRESETS="$preset_list" -P scripts/check-release.cmake
+done
+
+# The Debian packages that check-release left of release-linux.
+debian() {
+    version=$(sed -n 's/^project(WavDecoder VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    docs=$(ls README.md docs/*.md | sed "s|^|$source_dir/|" | tr '\n' ';')
+    cmake -DPACKAGES="$source_dir/build/release-check/release-linux/first/packages" -DVERSION="$version" \
+          -DLINTIAN="$(command -v lintian)" -DSOURCE_DIR="$source_dir" -DWORK="$TMPDIR/wavdecoder-debian" \
+          -DDOCS="${docs%;}" -DWAV="$source_dir/examples/example.wav" -DREFUSED="$source_dir/README.md" \
+          -DPYTHON="$(command -v python3)" -P scripts/check-debian.cmake
+}
+case " $releases " in *" release-linux "*) step debian debian ;; esac
+
+step visual-studio cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/visual-studio-check" \
+     -DBUILD_ROOT="$source_dir/build" -DPRESETS="$preset_list" -DPYTHON="$(command -v python3)" \
+     -P scripts/check-visual-studio.cmake
+step plain-configure cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/plain-check" \
+     -P scripts/check-plain-configure.cmake
+step missing-tools cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/missing-tools-check" \
+     -DBUILD_ROOT="$source_dir/build" -DPRESETS="$preset_list" -P scripts/check-missing-tools.cmake
+
+# The README's route as printed, in a copy of the sources, by a user who
+# owns nothing else here: as root, the user nobody (runuser), with a
+# folder of its own for the build and its TMPDIR. The machine's default
+# generator; the build and the tests in parallel through CMake's and
+# CTest's environment, which leaves the commands as printed.
+readme_route() {
+    route=$TMPDIR/wavdecoder-readme-route
+    rm -rf "$route"
+    mkdir -p "$route/src" "$route/tmp"
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$route/src" -xf -
+    as_user=""
+    if [ "$(id -u)" = 0 ]; then
+        chown -R nobody "$route"
+        as_user="runuser -u nobody --"
+    fi
+    (cd "$route/src" && $as_user env TMPDIR="$route/tmp" HOME="$route/tmp" CMAKE_BUILD_PARALLEL_LEVEL=6 \
+        CTEST_PARALLEL_LEVEL=6 sh -ec 'cmake -S . -B build; cmake --build build; ctest --test-dir build') || return
+    # A configure that was given no build type builds the Release library.
+    if ! grep -q -- '-O3 -DNDEBUG' "$route/src/build/compile_commands.json"; then
+        echo "the README's route compiled without the Release flags" >&2
+        return 1
+    fi
+    left=$(find "$route/tmp" -mindepth 1 -maxdepth 1 -name 'wavdecoder-*')
+    if [ -n "$left" ]; then
+        echo "left behind by the README's route:" $left >&2
+        return 1
+    fi
+    rm -rf "$route"
+}
+step readme-route readme_route
+
+# Any toolchain file under any name builds the library its compiler
+# targets, and a plain configure is an optimised one.
+step library-build cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/library-build" \
+     -P scripts/check-library-build.cmake
+
+step tmpdir left_behind
 echo "test-all: passed (${times#, })"

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The files besides the example that the documents' examples must refuse
 in words, written one way for every check that runs the examples
-(cmake/readme-example-test.cmake, tests/csharp/check-example.py).
+(tests/readme-example-test.cmake, tests/csharp/check-example.py).
 
     python3 fixtures.py long OUT.wav
         A canonical 16-bit stereo 48 kHz file with 2.5 GiB of samples, as a

@@ -2,11 +2,11 @@
 # A plain configure, as a user on another system makes one: on a PATH that
 # holds only CMake, Ninja and clang (no g++, no Python, no gzip, no dpkg or
 # apt-get, no test tool), `cmake -S . -B build -G Ninja` with the defaults must
-# configure, say in its summary what it leaves out, and build the library,
-# without warnings as errors; so must a configure that finds no zlib. The
-# option turns warnings as errors on.
+# configure, say in its summary what it leaves out and where to get it, and
+# build the library, without warnings as errors; so must a configure that
+# finds no zlib. The option turns warnings as errors on.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-plain-configure.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
 
 tool_path(${WORK}/path ONLY cmake ctest ninja clang clang++ clang-[0-9]* ld ld.* as)
@@ -34,6 +34,10 @@ foreach(case IN LISTS cases)
     run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G Ninja ${only_path} ${arguments})
     if(NOT output MATCHES "WavDecoder [0-9.]+: builds the library[^\n]*\n  and ${wanted}")
         message(FATAL_ERROR "${name}: the summary does not say \"${wanted}\":\n${output}")
+    endif()
+    # ... and ends with where to get what it leaves out.
+    if(NOT output MATCHES "\n    [^\n]*\n  [^\n]*scripts/packages[.]txt[^\n]*-DWAVDECODER_REQUIRE_ALL=ON[^\n]*\n-- Configuring done")
+        message(FATAL_ERROR "${name}: the summary does not end with where to get what it leaves out:\n${output}")
     endif()
     run_checked(built ${CMAKE_COMMAND} --build ${build})
     file(GLOB library ${build}/WavDecoder/libWavDecoder.so.*.*)

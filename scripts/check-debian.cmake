@@ -1,15 +1,15 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages of a release-linux run, as a Linux host developer
-# meets them: each holds what docs/packages.md lists for it; lintian finds no
-# error in them; apt-get installs them (as root: CI's user); the README's
-# linked example then builds with pkg-config's flags alone and runs
-# (cmake/readme-example-test.cmake, its example debian.sh), wavinfo runs
+# meets them (scripts/check-release.cmake leaves them, and holds each to
+# docs/packages.md's list of what it holds): lintian finds no error in them;
+# apt-get installs them (as root: CI's user); the README's linked example
+# then builds with pkg-config's flags alone and runs
+# (tests/readme-example-test.cmake, its example debian.sh), wavinfo runs
 # from the PATH; and apt-get removes them again, on every path out.
-#   cmake -DPACKAGES=<folder of the .deb files> -DPACKAGE_LISTS=<docs/packages.md> -DVERSION=<x.y.z>
-#         -DLIBDIR=<lib/triplet> -DLINTIAN=<lintian> -DSOURCE_DIR=<src> -DWORK=<dir outside src>
+#   cmake -DPACKAGES=<folder of the .deb files> -DVERSION=<x.y.z> -DLINTIAN=<lintian> -DSOURCE_DIR=<src> -DWORK=<dir outside src>
 #         "-DDOCS=<the documents>" -DWAV=<wav> -DREFUSED=<a file the module refuses> -DPYTHON=<python3>
 #         -P check-debian.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 set(names libwavdecoder1 libwavdecoder-dev wavinfo)
 
 file(REMOVE_RECURSE ${WORK})
@@ -19,14 +19,9 @@ foreach(name IN LISTS names)
     if(NOT deb)
         message(FATAL_ERROR "${PACKAGES} holds no package ${name} of version ${VERSION}")
     endif()
-    unpack_package(found ${deb} ${WORK}/unpacked/${name})
-    list(TRANSFORM found PREPEND "/")
-    package_list(named ${PACKAGE_LISTS} deb-${name} <version> ${VERSION} <libdir> ${LIBDIR})
-    expect_listed(${deb} deb-${name} "${found}" "${named}")
     get_filename_component(file ${deb} NAME)
     list(APPEND debs ./${file})
 endforeach()
-file(REMOVE_RECURSE ${WORK}/unpacked)
 
 # lintian's verdict: no error (warnings are printed, and allowed).
 # Its temporary files go under WORK, which the check removes.
@@ -41,8 +36,7 @@ endif()
 
 execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT user STREQUAL "0")
-    message(FATAL_ERROR "installing the Debian packages takes root (CI's user); this is user ${user}. "
-            "Configure with -DWAVDECODER_TEST_DEBIAN=OFF to leave the check out.")
+    message(FATAL_ERROR "installing the Debian packages takes root (CI's user); this is user ${user}")
 endif()
 foreach(name IN LISTS names)
     execute_process(COMMAND dpkg-query -W -f=\${Status} ${name} OUTPUT_VARIABLE status ERROR_QUIET)
@@ -59,7 +53,7 @@ if(NOT failure)
     # The README's example as printed, against the installed packages.
     execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DWORK=${WORK}/example "-DDOCS=${DOCS}"
                             -DSCRIPT=debian.sh -DNEEDS=linked.c -DWAVDECODER= -DWAV=${WAV} -DREFUSED=${REFUSED}
-                            -DPYTHON=${PYTHON} -P ${CMAKE_CURRENT_LIST_DIR}/readme-example-test.cmake
+                            -DPYTHON=${PYTHON} -P ${SOURCE_DIR}/tests/readme-example-test.cmake
                     RESULT_VARIABLE failure OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     string(APPEND report "the README's example debian.sh:\n${out}${errors}")
 endif()

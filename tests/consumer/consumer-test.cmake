@@ -23,7 +23,7 @@
 # project's DLL must equal:
 #   cmake -DSTEP=vendored -DHOW=<how> -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DPYTHON=<python3>
 #         [-DTOOLCHAIN=<file> -DEMULATOR=<wine> -DIMAGE=<dll> -DARCH=<x86> -DVERSION=<x.y.z>] -P consumer-test.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 # The install prefix; for STEP=cmake, PREFIX may name another (an
 # unpacked zip).
@@ -68,7 +68,7 @@ endfunction()
 
 if(STEP STREQUAL "install")
     file(REMOVE_RECURSE ${WORK})
-    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG})
+    run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_arg})
 elseif(STEP STREQUAL "cmake")
     set(build ${WORK}/cmake)
     # As docs/integrating.md says: the prefix natively; a cross toolchain
@@ -87,15 +87,18 @@ elseif(STEP STREQUAL "cmake")
     run_checked(output ${EMULATOR} ${program} ${EXAMPLE})
     expect_report()
 elseif(STEP STREQUAL "pkg-config")
+    # lib/ or, under a multiarch prefix (/usr), lib/<triplet>/.
     file(GLOB pc_dir ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
-    set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+    list(JOIN pc_dir ":" pc_dir)
+    set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
     run_checked(output pkg-config --cflags --libs wavdecoder)
     separate_arguments(flags UNIX_COMMAND "${output}")
     file(MAKE_DIRECTORY ${WORK}/pkg-config)
     run_checked(output ${CC} -std=c99 -Wall -Wextra -Werror ${SOURCE_DIR}/tests/consumer/consumer.c ${flags}
         -o ${WORK}/pkg-config/consumer)
     file(GLOB lib_dir ${prefix}/lib ${prefix}/lib/*-linux-gnu)
-    set(ENV{LD_LIBRARY_PATH} ${lib_dir})
+    list(JOIN lib_dir ":" lib_dir)
+    set(ENV{LD_LIBRARY_PATH} "${lib_dir}")
     run_checked(output ${EMULATOR} ${WORK}/pkg-config/consumer ${EXAMPLE})
     expect_report()
 elseif(STEP STREQUAL "runtime")
@@ -103,7 +106,7 @@ elseif(STEP STREQUAL "runtime")
     file(REMOVE_RECURSE ${runtime})
     foreach(component Runtime Wavinfo)
         run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${runtime} --component ${component}
-                    --config ${CONFIG})
+                    ${config_arg})
     endforeach()
     file(GLOB development ${runtime}/include ${runtime}/lib*/libWavDecoder.so ${runtime}/lib*/cmake)
     if(development)

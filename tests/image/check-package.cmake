@@ -17,10 +17,10 @@
 # Also checks the package's name against the version, and that the Windows
 # zip's USAGE.txt has Windows' line endings.
 cmake_minimum_required(VERSION 3.25)  # quoted arguments are strings, not variable names
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 file(REMOVE_RECURSE ${WORK})
-run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake -C ${CONFIG} -B ${WORK})
+run_checked(output cpack --config ${BUILD_DIR}/CPackConfig.cmake ${cpack_config_arg} -B ${WORK})
 file(GLOB archives ${WORK}/*.zip ${WORK}/*.tar.gz ${WORK}/*.deb)
 if(NOT archives)
     message(FATAL_ERROR "cpack made no package:\n${output}")
@@ -41,11 +41,15 @@ foreach(archive IN LISTS archives)
         endif()
     elseif(archive_name MATCHES "^([a-z0-9-]+)_${VERSION}_[a-z0-9]+\\.deb$")
         set(list_name deb-${CMAKE_MATCH_1})
-        set(library_path usr/${LIBDIR}/${library_name})
+        set(library_path /usr/${LIBDIR}/${library_name})
     else()
         message(FATAL_ERROR "the package is named ${archive_name}, not for version ${VERSION} and ${system_name}")
     endif()
     unpack_package(found ${archive} ${WORK}/unpacked-${archive_name})
+    if(archive_name MATCHES "[.]deb$")
+        # A .deb's lists name the paths as installed.
+        list(TRANSFORM found PREPEND "/")
+    endif()
     package_list(named ${PACKAGE_LISTS} ${list_name} <version> ${VERSION} <libdir> ${LIBDIR})
     if(NOT HOST)
         list(FILTER named EXCLUDE REGEX "wavinfo")

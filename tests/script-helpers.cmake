@@ -18,9 +18,20 @@ if(TOOLCHAIN)
     set(toolchain_arg -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
 endif()
 
+# The configuration a build's install and package take: CTest's -C
+# (CONFIG=$<CONFIG>), which a multi-config build needs named; empty for a
+# single-config build with no build type, which then has none to name.
+set(config_arg)
+set(cpack_config_arg)
+if(CONFIG)
+    set(config_arg --config ${CONFIG})
+    set(cpack_config_arg -C ${CONFIG})
+endif()
+
 # tool_path(<dir> [ONLY <pattern>...] [HIDE <name>...]): makes <dir> a folder
 # of links to the programs on PATH whose names match the glob patterns of
-# ONLY (every program when none is given), leaving out those named in HIDE:
+# ONLY (every program when none is given), leaving out those named in HIDE
+# and their versioned names:
 # a PATH for a run on a machine that lacks some tools.
 function(tool_path dir)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ONLY;HIDE")
@@ -37,7 +48,10 @@ function(tool_path dir)
         file(GLOB programs LIST_DIRECTORIES false ${patterns})
         foreach(program IN LISTS programs)
             get_filename_component(name ${program} NAME)
-            if(NOT name IN_LIST arg_HIDE AND NOT EXISTS ${dir}/${name})
+            # A name hidden hides its versioned ones too (clang-cl-14,
+            # python3.11), which a find may take in its place.
+            string(REGEX REPLACE "([-.]?[0-9]+)+$" "" unversioned "${name}")
+            if(NOT name IN_LIST arg_HIDE AND NOT unversioned IN_LIST arg_HIDE AND NOT EXISTS ${dir}/${name})
                 file(CREATE_LINK ${program} ${dir}/${name} SYMBOLIC)
             endif()
         endforeach()
@@ -45,21 +59,13 @@ function(tool_path dir)
 endfunction()
 
 # The programs a build of the library needs and no more, as tool_path's ONLY
-# patterns: CMake, make and Ninja, the compilers of every platform's row
-# (those named by a GNU triplet) with their binutils, LLVM's tools (the
-# import library; clang-cl, lld-link, llvm-rc) and Python (which mends
-# lld-link's image), and for the Debian packages gzip and dpkg's tools
+# patterns: CMake, make and Ninja, the compilers with their binutils (the
+# cross ones by their GNU triplet's prefix), LLVM's tools (the import
+# library; clang-cl, lld-link, llvm-rc) and Python (which mends lld-link's
+# image), and for the Debian packages gzip and dpkg's tools
 # (dpkg-shlibdeps, and the dpkg it asks).
-include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 set(compiler_tools cmake cpack make ninja sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
-    gzip dpkg dpkg-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3)
-wavdecoder_platform_rows(platform_rows)
-foreach(platform_row IN LISTS platform_rows)
-    wavdecoder_platform_field(platform_triplet "${platform_row}" TRIPLET)
-    if(NOT platform_triplet MATCHES "-windows-msvc$")
-        list(APPEND compiler_tools ${platform_triplet}-*)
-    endif()
-endforeach()
+    gzip dpkg dpkg-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3 *-linux-gnu-* *-w64-mingw32-*)
 
 # unpack_package(<var> <archive> <dir>): unpacks the zip, tar.gz or .deb into
 # <dir> (a .deb's data.tar inside it) and sets <var> to the sorted paths of

@@ -5,7 +5,7 @@
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> [-DTOOLCHAIN=<file>] -DNM=<nm> -DREADELF=<readelf>
 #         -P check-hardened-image.cmake
 file(REMOVE_RECURSE ${WORK})
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 set(flags "-O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2")
 run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK} ${toolchain_arg} -DCMAKE_BUILD_TYPE=Release

@@ -12,7 +12,7 @@ cmake_minimum_required(VERSION 3.25)
 set(entry_points ZOLNDecoder_CloseFile ZOLNDecoder_Decode ZOLNDecoder_GetBit ZOLNDecoder_GetChannel
     ZOLNDecoder_GetFrequency ZOLNDecoder_GetSampleLength ZOLNDecoder_OpenFile ZOLNDecoder_TestFile)
 
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 function(expect what actual)
     list(SORT actual)

@@ -12,7 +12,7 @@
 #   Release build), unless WavDecoder is a part of another project, which
 #   keeps its own choice.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-library-build.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 get_filename_component(WORK ${WORK} ABSOLUTE)  # the compiler is given folders in it
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/toolchains)
