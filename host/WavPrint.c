@@ -2,6 +2,7 @@
 #include "WavPrint.h"
 
 #include <stdarg.h>
+#include <string.h>
 
 #include "WavFix.h"
 #include "WavJson.h"
@@ -157,4 +158,47 @@ void ErrorAbout(const ArgChar* arg, const char* format, ...) {
     vfprintf(stderr, format, arguments);
     va_end(arguments);
     fprintf(stderr, "\n");
+}
+
+Outcome ReportFile(const Decoder* decoder, const ArgChar* arg, const Options* options) {
+    const int textChunks = options->chunks && !options->json;
+    const int jsonChunks = options->chunks && options->json;
+    if (options->json) {
+        PrintJsonPath(arg);
+    }
+    if (textChunks) {
+        PrintName(stdout, arg);
+        printf(": chunks as the module walks them (offset, id, stated size)\n");
+    } else if (jsonChunks) {
+        PrintJsonChunksBegin();
+    }
+    /* The chunks are printed as the walk meets them, so that a file of
+     * millions of chunks needs no room for them. */
+    Examined examined;
+    Examine(decoder, arg, options, textChunks ? PrintChunk : jsonChunks ? PrintJsonChunk : NULL, stdout, &examined);
+    const WalkVerdict* verdict = &examined.verdict;
+    const Result* result = &examined.result;
+    if (textChunks) {
+        printf("    the walk ends %s\n", verdict->end);
+    } else if (jsonChunks) {
+        PrintJsonChunksEnd(verdict);
+    }
+    if (options->json) {
+        PrintJson(verdict, result, arg, &examined.fix);
+    } else {
+        PrintText(arg, verdict, result, &examined.fix);
+    }
+    if (result->allocationFailed) {
+        ErrorAbout(arg, "cannot allocate %lld bytes for the samples", (long long)result->expected);
+    } else if (result->opened && (result->pastEnd || (result->samplesRead && result->delivered != result->expected))) {
+        ErrorAbout(arg, "the file ends before its samples do");
+    }
+    if (result->overLimit) {
+        ErrorAbout(arg, "the module delivers only the first %lu bytes of the samples", (unsigned long)MODULE_LIMIT);
+    }
+    if (result->writeFailed) {
+        ErrorAbout(arg, "cannot write the raw samples: %s",
+                   result->writeError != 0 ? strerror(result->writeError) : "the file was not written whole");
+    }
+    return OutcomeOf(result);
 }

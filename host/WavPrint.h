@@ -29,4 +29,9 @@ void PrintJson(const WalkVerdict* verdict, const Result* result, const ArgChar* 
  * about. */
 void ErrorAbout(const ArgChar* arg, const char* format, ...);
 
+/* Reports one file on standard output (text or JSON, with --chunks the
+ * walk's chunks first), and what went wrong reading it on standard error,
+ * after the report. */
+Outcome ReportFile(const Decoder* decoder, const ArgChar* arg, const Options* options);
+
 #endif /* WAVINFO_WAVPRINT_H */

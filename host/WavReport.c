@@ -7,7 +7,6 @@
 #include <string.h>
 #include <zlib.h>
 
-#include "WavPrint.h"
 #include "WavRewrite.h"
 #include "WavWrite.h"
 
@@ -138,73 +137,43 @@ const char* Reason(const WalkVerdict* verdict) {
                                       : "wavinfo's own reading of the file finds no reason (please report this file)";
 }
 
-Outcome Report(const Decoder* decoder, const ArgChar* arg, const Options* options) {
+void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options, WalkVisitor visit, void* context,
+             Examined* out) {
     static wchar_t scratch[4096];
     const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
-    WalkVerdict verdict;
-    const int textChunks = options->chunks && !options->json;
-    const int jsonChunks = options->chunks && options->json;
-    if (options->json) {
-        PrintJsonPath(arg);
-    }
-    if (textChunks) {
-        PrintName(stdout, arg);
-        printf(": chunks as the module walks them (offset, id, stated size)\n");
-    } else if (jsonChunks) {
-        PrintJsonChunksBegin();
-    }
-    WalkFile(arg, &verdict, textChunks ? PrintChunk : jsonChunks ? PrintJsonChunk : NULL, stdout);
-    if (textChunks) {
-        printf("    the walk ends %s\n", verdict.end);
-    } else if (jsonChunks) {
-        PrintJsonChunksEnd(&verdict);
-    }
-    Result result;
-    memset(&result, 0, sizeof result);
+    WalkVerdict* verdict = &out->verdict;
+    Result* result = &out->result;
+    RewritePlan* fix = &out->fix;
+    memset(out, 0, sizeof *out);
+    WalkFile(arg, verdict, visit, context);
     if (path != NULL) {
-        Decode(decoder, path, &verdict, options, &result);
+        Decode(decoder, path, verdict, options, result);
     } else {
-        snprintf(verdict.reason, sizeof verdict.reason, "the name is too long");
+        snprintf(verdict->reason, sizeof verdict->reason, "the name is too long");
     }
-    if (result.opened) {
-        if (verdict.warning[0] != '\0') {
-            Warn(&result.warnings, "%s", verdict.warning);
+    if (result->opened) {
+        if (verdict->warning[0] != '\0') {
+            Warn(&result->warnings, "%s", verdict->warning);
         }
-        if (result.overLimit) {
-            LimitWarning(verdict.dataSize, &result.warnings);
+        if (result->overLimit) {
+            LimitWarning(verdict->dataSize, &result->warnings);
         }
-        ValueWarnings(verdict.format.channelCount, result.channel, result.bit, result.frequency, verdict.formatSize,
-                      &result.warnings);
+        ValueWarnings(verdict->format.channelCount, result->channel, result->bit, result->frequency,
+                      verdict->formatSize, &result->warnings);
     }
-    RewritePlan fix;
-    memset(&fix, 0, sizeof fix);
-    if (!result.opened && verdict.reason[0] == '\0' && HeldByWriter(arg)) {
+    if (!result->opened && verdict->reason[0] == '\0' && HeldByWriter(arg)) {
         /* The walk, which shares the file with writers, reads it whole:
          * the file is sound, and only the writer stands in the way. */
-        snprintf(verdict.reason, sizeof verdict.reason,
+        snprintf(verdict->reason, sizeof verdict->reason,
                  "another program has the file open for writing, and the module opens a file only where no program "
                  "writes to it (it shares the file with readers alone)");
-        fix.kind = REWRITE_NONE;
-        snprintf(fix.why, sizeof fix.why, "ask again once the program that writes it has closed it");
-    } else if (!result.opened || result.pastEnd) {
-        RewriteScan(arg, &fix);
+        fix->kind = REWRITE_NONE;
+        snprintf(fix->why, sizeof fix->why, "ask again once the program that writes it has closed it");
+    } else if (!result->opened || result->pastEnd) {
+        RewriteScan(arg, fix);
     }
-    if (options->json) {
-        PrintJson(&verdict, &result, arg, &fix);
-    } else {
-        PrintText(arg, &verdict, &result, &fix);
-    }
-    if (result.allocationFailed) {
-        ErrorAbout(arg, "cannot allocate %lld bytes for the samples", (long long)result.expected);
-    } else if (result.opened && (result.pastEnd || (result.samplesRead && result.delivered != result.expected))) {
-        ErrorAbout(arg, "the file ends before its samples do");
-    }
-    if (result.overLimit) {
-        ErrorAbout(arg, "the module delivers only the first %lu bytes of the samples", (unsigned long)MODULE_LIMIT);
-    }
-    if (result.writeFailed) {
-        ErrorAbout(arg, "cannot write the raw samples: %s",
-                   result.writeError != 0 ? strerror(result.writeError) : "the file was not written whole");
-    }
-    return ResultOk(&result) ? WHOLE : !result.opened ? REFUSED : CutShort(&result) ? CUT_SHORT : NOT_READ_WHOLE;
+}
+
+Outcome OutcomeOf(const Result* result) {
+    return ResultOk(result) ? WHOLE : !result->opened ? REFUSED : CutShort(result) ? CUT_SHORT : NOT_READ_WHOLE;
 }

@@ -13,6 +13,7 @@
 
 #include "WavDecoder.h"
 #include "WavSystem.h"
+#include "WavRewrite.h"
 #include "WavWalk.h"
 
 /* The most bytes the module delivers: its lengths are signed 32-bit. */
@@ -103,8 +104,21 @@ const char* Reason(const WalkVerdict* verdict);
 /* What became of one file, for the count line. */
 typedef enum Outcome { WHOLE, CUT_SHORT, NOT_READ_WHOLE, REFUSED } Outcome;
 
-/* Reports one file on standard output, and what went wrong reading it on
- * standard error. */
-Outcome Report(const Decoder* decoder, const ArgChar* arg, const Options* options);
+/* Everything wavinfo learns of one file: the walk's verdict, the module's
+ * answers and what it delivered, and the fix where the module refuses it
+ * or cuts it short. */
+typedef struct Examined {
+    WalkVerdict verdict;
+    Result result;
+    RewritePlan fix;
+} Examined;
+
+/* Walks the file (each chunk to `visit`, where it is not NULL), asks the
+ * module about it as a host does (writing the samples to --raw's OUT), and
+ * finds the fix. Prints nothing. */
+void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options, WalkVisitor visit, void* context,
+             Examined* out);
+
+Outcome OutcomeOf(const Result* result);
 
 #endif /* WAVINFO_WAVREPORT_H */

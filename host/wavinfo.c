@@ -194,7 +194,7 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
     }
     int counts[REFUSED + 1] = {0, 0, 0, 0};
     for (int i = 0; i < files; ++i) {
-        ++counts[Report(&decoder, argv[i], &options)];
+        ++counts[ReportFile(&decoder, argv[i], &options)];
         if (OutputWritten(0) != 0) {
             return 2;
         }
