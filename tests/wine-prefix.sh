@@ -8,7 +8,8 @@
 #                                   test starts quickly
 #   wine-prefix.sh run DIR WINE PROGRAM [ARGUMENTS...]
 #                                   PROGRAM run by WINE in the prefix DIR,
-#                                   Wine's own messages silenced; before the
+#                                   Wine's own messages silenced (its output
+#                                   and errors as one stream); before the
 #                                   run's prefix is up (CTest lists each
 #                                   suite's cases before any test starts),
 #                                   in a prefix DIR.list kept for listing
@@ -38,7 +39,23 @@ run)
     loader=$3
     shift 3
     if [ -d "$WINEPREFIX" ]; then
-        exec "$loader" "$@"
+        # Now and then, with many programs starting at once, Wine's loader
+        # ends before the program has run at all: nonzero, and not a byte
+        # written. Every program here writes before it can fail (a suite
+        # names its filter first, wavinfo its file), so such an end is the
+        # loader's, and the program is run once more, said on stderr.
+        out="$WINEPREFIX/run-$$.out"
+        for attempt in 1 2; do
+            status=0
+            "$loader" "$@" >"$out" 2>&1 || status=$?
+            if [ "$status" = 0 ] || [ -s "$out" ] || [ "$attempt" = 2 ]; then
+                break
+            fi
+            echo "wine-prefix.sh: $loader ended (exit $status) before $1 wrote anything; once more" >&2
+        done
+        cat "$out"
+        rm -f "$out"
+        exit $status
     fi
     # Listing: the prefix is made once and kept until stop, its server
     # ended after each program so that nothing lingers past the listing.
