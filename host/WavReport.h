@@ -12,8 +12,8 @@
 #include <stdint.h>
 
 #include "WavDecoder.h"
-#include "WavSystem.h"
 #include "WavRewrite.h"
+#include "WavSystem.h"
 #include "WavWalk.h"
 
 /* The most bytes the module delivers: its lengths are signed 32-bit. */
