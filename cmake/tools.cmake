@@ -125,7 +125,14 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_
     wavdecoder_find_llvm_tool(WAVDECODER_LLD_LINK lld-link)
     # The crossed check (a 64-bit mingw-w64 build for x86-64) builds the
     # 32-bit wavinfo.exe with the project's i686 mingw-w64 toolchain file.
-    if(NOT MSVC AND WAVDECODER_ARCH STREQUAL "x64")
+    # Where the compilers are missing, and with them the machine they
+    # report, the toolchain's processor stands in for it, so that the one
+    # message names the crossed compiler too.
+    set(crossed_arch "${WAVDECODER_ARCH}")
+    if(NOT WAVDECODER_COMPILERS_FOUND AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+        set(crossed_arch x64)
+    endif()
+    if(NOT MSVC AND crossed_arch STREQUAL "x64")
         set(crossed_partner i686-w64-mingw32)
         set(WAVDECODER_CROSSED_TOOLCHAIN ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake)
         find_program(WAVDECODER_CROSSED_COMPILER NAMES ${crossed_partner}-g++ ${crossed_partner}-g++-posix)

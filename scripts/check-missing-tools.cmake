@@ -39,6 +39,14 @@ function(expect_message case wanted)
     file(REMOVE_RECURSE ${WORK}/${case})
 endfunction()
 
+# The commands each package of the list gives (its PROBE program:a|b).
+file(STRINGS ${WAVDECODER_PACKAGE_LIST} package_lines REGEX "^[^#]")
+foreach(line IN LISTS package_lines)
+    if(line MATCHES "^([^ ]+) +[^ ]+ +program:([^ ]+)")
+        string(REPLACE "|" ";" commands_of_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+    endif()
+endforeach()
+
 set(full_path "$ENV{PATH}")
 string(REPLACE ":" ";" path_folders "${full_path}")
 set(cases 0)
@@ -73,7 +81,10 @@ foreach(preset IN LISTS PRESETS)
             continue()
         endif()
         list(GET package 0 package)
-        list(APPEND hidden ${unversioned})
+        # Hidden as the package is gone: every command the list says it
+        # gives (mingw-w64's compiler is also its -posix name, which a
+        # toolchain file takes where the common one is missing).
+        list(APPEND hidden ${unversioned} ${commands_of_${package}})
         list(APPEND wanted ${package})
     endforeach()
     if(NOT hidden)
