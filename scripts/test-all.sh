@@ -19,6 +19,8 @@
 #   - docs/windows.md's Visual Studio commands (scripts/check-visual-studio.cmake);
 #   - the configures on a reduced PATH (scripts/check-plain-configure.cmake)
 #     and the one message for what is missing (scripts/check-missing-tools.cmake);
+#   - configures without the tests, which look for none of their tools and
+#     register no test (scripts/check-build-testing.cmake);
 #   - the README's own route, `cmake -S . -B build`, `cmake --build build`,
 #     `ctest --test-dir build`, in a copy of the sources, as an
 #     unprivileged user (nobody, when this runs as root), which must build
@@ -37,6 +39,10 @@ source_dir=$(pwd)
 
 # No debug channels from any Wine the suites or their examples start.
 export WINEDEBUG=-all
+# The root into which scripts/install-packages.sh unpacks s390x's zlib,
+# which apt-get cannot install beside the machine's own: the linux-s390x
+# preset finds it there.
+export WAVDECODER_S390X_ROOT="${WAVDECODER_S390X_ROOT:-/opt/wavdecoder-roots/s390x}"
 
 times=""
 step() {  # NAME COMMAND...
@@ -123,6 +129,8 @@ step plain-configure cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/
      -P scripts/check-plain-configure.cmake
 step missing-tools cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/missing-tools-check" \
      -DBUILD_ROOT="$source_dir/build" -DPRESETS="$preset_list" -P scripts/check-missing-tools.cmake
+step build-testing cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/build-testing-check" \
+     -P scripts/check-build-testing.cmake
 
 # The README's route as printed, in a copy of the sources, by a user who
 # owns nothing else here: as root, the user nobody (runuser), with a
