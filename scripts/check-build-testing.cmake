@@ -3,7 +3,8 @@
 # packagers configure, or with WAVDECODER_BUILD_TESTS=OFF, a configure
 # looks for none of the tests' tools and registers no test. For each case
 # (the native preset with memcheck asked for too, a Windows preset under
-# Wine, linux-s390x under qemu) the preset's own configure must find each
+# Wine, linux-s390x under qemu, and WavDecoder as another project's part
+# with its suites asked for) the case's own configure must find each
 # of the tools the case names, so that the names are the ones the finds
 # cache; then each of the two configures without the tests must hold none
 # of those names in its cache, and `ctest -N` must list no test. No
@@ -15,14 +16,21 @@ include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 file(REMOVE_RECURSE ${WORK})
 
 set(plumbing WAVDECODER_SUITE_TOOLCHAIN WAVDECODER_DLL_UNDER_TEST WAVDECODER_PACKAGE_UNDER_TEST)
-# (case | configure arguments | what the configure with the tests finds: cache entries)
+# A project that builds WavDecoder as its own part, with tests of its own.
+set(parent ${WORK}/parent)
+file(WRITE ${parent}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(Parent LANGUAGES NONE)\n"
+           "enable_testing()\nadd_subdirectory(${SOURCE_DIR} wavdecoder)\n")
+# (case | source | configure arguments | what the configure with the tests finds: cache entries)
 set(cases
-    "native|--preset native -DWAVDECODER_MEMCHECK=ON|WAVDECODER_PKG_CONFIG WAVDECODER_SOX WAVDECODER_SNDFILE_CONVERT
+    "native|${SOURCE_DIR}|--preset native -DWAVDECODER_MEMCHECK=ON|WAVDECODER_PKG_CONFIG WAVDECODER_SOX WAVDECODER_SNDFILE_CONVERT
      WAVDECODER_SNDFILE_HEADER WAVDECODER_MANDOC WAVDECODER_MCS WAVDECODER_MONO WAVDECODER_VALGRIND GTest_DIR
      benchmark_DIR _Python3_EXECUTABLE WAVDECODER_TEST_CSHARP WAVDECODER_TEST_PYTHON"
-    "windows-x64|--preset windows-x64|WAVDECODER_WINE WAVDECODER_WINE32 WAVDECODER_EMULATOR WAVDECODER_CLANG_CL
+    "windows-x64|${SOURCE_DIR}|--preset windows-x64|WAVDECODER_WINE WAVDECODER_WINE32 WAVDECODER_EMULATOR WAVDECODER_CLANG_CL
      WAVDECODER_LLD_LINK WAVDECODER_CROSSED_COMPILER _Python3_EXECUTABLE"
-    "linux-s390x|--preset linux-s390x|WAVDECODER_EMULATOR WAVDECODER_PKG_CONFIG WAVDECODER_MANDOC _Python3_EXECUTABLE")
+    "linux-s390x|${SOURCE_DIR}|--preset linux-s390x|WAVDECODER_EMULATOR WAVDECODER_PKG_CONFIG WAVDECODER_MANDOC
+     _Python3_EXECUTABLE"
+    "vendored|${parent}|-DWAVDECODER_BUILD_TESTS=ON -DWAVDECODER_BUILD_HOST=ON|WAVDECODER_PKG_CONFIG WAVDECODER_SOX
+     WAVDECODER_MANDOC GTest_DIR _Python3_EXECUTABLE")
 # (switch | its arguments, after the case's)
 set(switches "BUILD_TESTING=OFF|-DBUILD_TESTING=OFF"
              "WAVDECODER_BUILD_TESTS=OFF|-DWAVDECODER_BUILD_TESTS=OFF -DWAVDECODER_BUILD_BENCHMARKS=OFF")
@@ -51,13 +59,14 @@ endfunction()
 foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")
     list(GET fields 0 name)
-    list(GET fields 1 arguments)
-    list(GET fields 2 finds)
+    list(GET fields 1 source)
+    list(GET fields 2 arguments)
+    list(GET fields 3 finds)
     separate_arguments(arguments UNIX_COMMAND "${arguments}")
     separate_arguments(finds UNIX_COMMAND "${finds}")
 
     set(build ${WORK}/${name}-tests)
-    run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} ${arguments})
+    run_checked(output ${CMAKE_COMMAND} -S ${source} -B ${build} ${arguments})
     cached(held ${build} ${finds})
     foreach(entry IN LISTS finds)
         if(NOT entry IN_LIST held_found)
@@ -78,7 +87,7 @@ foreach(case IN LISTS cases)
         separate_arguments(switch_arguments UNIX_COMMAND "${switch_arguments}")
         set(build ${WORK}/${name}-no-tests)
         file(REMOVE_RECURSE ${build})
-        run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} ${arguments} ${switch_arguments})
+        run_checked(output ${CMAKE_COMMAND} -S ${source} -B ${build} ${arguments} ${switch_arguments})
         cached(held ${build} ${finds} ${plumbing})
         if(held)
             message(FATAL_ERROR "${name} with ${switch_name}: the configure looked for the tests' ${held}:\n${output}")
