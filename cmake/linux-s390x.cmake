@@ -10,5 +10,6 @@ set(WAVDECODER_QEMU qemu-s390x)
 set(WAVDECODER_LOADER ld64.so.1)
 # A zlib for s390x that apt-get cannot install beside the host's (Debian
 # 12) is found under a root given with -DCMAKE_FIND_ROOT_PATH=<folder>: the
-# linux-s390x preset gives the one scripts/install-packages.sh unpacks.
+# linux-s390x preset takes it from the environment (WAVDECODER_S390X_ROOT),
+# where the test command names the one scripts/install-packages.sh unpacks.
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -6,11 +6,11 @@
 # out otherwise: one summary at the end of the configure says what will be
 # built and what is left out, and why.
 #
-# With WAVDECODER_REQUIRE_ALL (the presets and the test command) nothing
-# may be left out: a missing tool stops the configure with one message that
-# names every missing one, with the Debian package that gives it (the one
-# package list, scripts/packages.txt) and, where apt-get is there, the line
-# that installs them all.
+# With WAVDECODER_REQUIRE_ALL (the presets but the releases, and the test
+# command) nothing may be left out: a missing tool stops the configure with
+# one message that names every missing one, with the Debian package that
+# gives it (the one package list, scripts/packages.txt) and, where apt-get
+# is there, the line that installs them all.
 #
 #   wavdecoder_part(<var> <part> [<found> <need>]...)
 #       sets <var> to ON when every <found> is true, and records <part> as

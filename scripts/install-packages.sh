@@ -58,8 +58,9 @@ esac
 # security updates carry only some of its architectures, and a library of
 # another cannot follow the host's update), apt-get refuses it. Such a
 # package is unpacked by itself, outside dpkg's records, into $roots/ARCH,
-# which that architecture's toolchain file adds to its roots: a cross build
-# takes only its headers and static library from it.
+# which the test command gives that architecture's preset as a root
+# (WAVDECODER_S390X_ROOT): a cross build takes only its headers and static
+# library from it.
 roots=/opt/wavdecoder-roots
 unpacked() {  # PACKAGE:ARCH
     [ -e "$roots/${1#*:}/.unpacked/${1%%:*}" ]
