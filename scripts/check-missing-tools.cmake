@@ -8,17 +8,19 @@
 # must stop with the one message that names the package of each, and the
 # apt-get line that installs them all. Then the same for what find_package
 # finds: the native preset with zlib's package hidden
-# (CMAKE_DISABLE_FIND_PACKAGE_ZLIB), and with GoogleTest's hidden too and
-# the machine's own folders left out of the finds.
+# (CMAKE_DISABLE_FIND_PACKAGE_ZLIB), which must name zlib's package alone,
+# and with GoogleTest's hidden too and the machine's own folders left out
+# of the finds.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DBUILD_ROOT=<folder of the presets' builds> "-DPRESETS=<preset>;..."
 #         -P check-missing-tools.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/needs.cmake)
 file(REMOVE_RECURSE ${WORK})
 
-# expect_message(<case> <packages> <configure arguments>...): the configure
-# fails with the one message, which names each package and installs it.
-function(expect_message case wanted)
+# expect_message(<case> <packages> <exact> <configure arguments>...): the
+# configure fails with the one message, which names each package and
+# installs it; where <exact> is ON, it names no other package.
+function(expect_message case wanted exact)
     execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK}/${case} ${ARGN}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
     if(NOT failed)
@@ -35,6 +37,11 @@ function(expect_message case wanted)
             message(FATAL_ERROR "${case}: the message does not name ${package}, and install it:\n${errors}")
         endif()
     endforeach()
+    set(others ${apt_line})
+    list(REMOVE_ITEM others ${wanted})
+    if(exact AND others)
+        message(FATAL_ERROR "${case}: the message names ${others} too, which this machine has:\n${errors}")
+    endif()
     message(STATUS "${case}, which must name ${wanted}:\n${errors}")
     file(REMOVE_RECURSE ${WORK}/${case})
 endfunction()
@@ -98,7 +105,7 @@ foreach(preset IN LISTS PRESETS)
     # The finds search the machine's own folders (/usr/bin) only through
     # PATH, so that what the PATH leaves out is missing, as on a machine
     # without it.
-    expect_message(${preset} "${wanted}" --preset ${preset} -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
+    expect_message(${preset} "${wanted}" OFF --preset ${preset} -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
     set(ENV{PATH} "${full_path}")
     file(REMOVE_RECURSE ${WORK}/${preset}-path)
     math(EXPR cases "${cases} + 1")
@@ -107,8 +114,9 @@ if(cases EQUAL 0)
     message(FATAL_ERROR "no build of the presets ${PRESETS} under ${BUILD_ROOT}")
 endif()
 
-expect_message(native-no-zlib zlib1g-dev --preset native -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON)
-expect_message(native-no-libraries "zlib1g-dev;googletest;libgtest-dev;libsndfile1-dev" --preset native
+# zlib alone hidden: what needs wavinfo is still looked for, and found.
+expect_message(native-no-zlib zlib1g-dev ON --preset native -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON)
+expect_message(native-no-libraries "zlib1g-dev;googletest;libgtest-dev;libsndfile1-dev" OFF --preset native
                -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
                -DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF)
 file(REMOVE_RECURSE ${WORK})

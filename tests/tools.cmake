@@ -53,7 +53,9 @@ if(native_tests OR WAVDECODER_BUILD_BENCHMARKS)
     find_program(WAVDECODER_SOX NAMES sox)
     find_program(WAVDECODER_SNDFILE_CONVERT NAMES sndfile-convert)
 endif()
-if(WAVDECODER_BUILD_TESTS AND NOT WIN32 AND WAVDECODER_BUILD_HOST)
+# wavinfo as asked for (host_asked, cmake/tools.cmake), also where it is
+# left out, so that the one message names only what is missing.
+if(WAVDECODER_BUILD_TESTS AND NOT WIN32 AND host_asked)
     find_program(WAVDECODER_MANDOC NAMES mandoc)
 endif()
 if(native_tests AND WAVDECODER_TEST_CSHARP AND NOT WAVDECODER_SANITIZE)
