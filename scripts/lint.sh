@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Static checks: the layout of every C and C++ source (.clang-format), an
-# SPDX licence line in every source file, then
+# SPDX licence line in every source file, no folder of this machine in
+# CMakePresets.json, then
 # clang-tidy (.clang-tidy) and cppcheck on the module, over the POSIX sources
 # with the native build's compile commands and over the Windows sources for
 # both mingw-w64 targets. Fails on any finding.
@@ -30,6 +31,16 @@ unlicensed=$(git ls-files '*.c' '*.cpp' '*.h' '*.cmake' '*CMakeLists.txt' '*.py'
              xargs grep -L -x '.\{0,4\}SPDX-License-Identifier: MIT\( \*/\)\{0,1\}' || true)
 if [ -n "$unlicensed" ]; then
     echo "lint: no SPDX-License-Identifier line in:" $unlicensed >&2
+    exit 1
+fi
+
+# The presets name no folder of this machine: what only the test command's
+# machine has comes from the environment ($env{...}); an install prefix is
+# where a build installs, not where it looks.
+machine_paths=$(grep -nE '"/[^"]*"' CMakePresets.json | grep -vE '"CMAKE_INSTALL_PREFIX": "/[^"]*"' || true)
+if [ -n "$machine_paths" ]; then
+    echo "lint: CMakePresets.json names a folder of this machine:" >&2
+    echo "$machine_paths" >&2
     exit 1
 fi
 
