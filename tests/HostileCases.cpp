@@ -51,16 +51,19 @@ TEST_F(DecoderTest, QuarterGibibyteOfEmptyChunksIsWalked) {
     const std::string path = PathOf("zeros.wav");
     testsupport::WriteFile(path, {{0, "RIFF" + U32(0) + "WAVE"}, {12 + kZeros, tail}}, 12 + kZeros + tail.size());
     const std::wstring wide = Wide(path);
-    // 1.3 s here natively.
+    // Two walks, each a step with its bound afresh: 0.65 s each here
+    // natively while other builds ran (as long under Wine, whose walk is
+    // the module's own arithmetic; twice as long under qemu).
     Promptly(
         "the walk over 256 MiB of empty chunks",
         [&] {
             EXPECT_TRUE(Api().TestFile(wide.c_str()));
+            testsupport::StillGoing();
             ASSERT_TRUE(Api().OpenFile(wide.c_str()));
             EXPECT_EQ(DecodeAll(64), kEight);
             EXPECT_NE(Api().CloseFile(), 0);
         },
-        testsupport::Seconds(3));
+        testsupport::Seconds(1.5));
 }
 
 // A canonical file cut at every length from 0 to whole. The format passes
@@ -116,9 +119,9 @@ TEST_F(DecoderTest, DecodeStaysInsideAGuardedBuffer) {
 
 // Long runs over the paths a host takes, good files and bad: nothing may be
 // left open and nothing allocated, however often they are taken. The soak
-// runs longest of all the cases (30 to 48 s under Wine), so the bound is
-// each cycle's own: a call in it that hangs or spins is caught as soon as
-// in any other case.
+// runs longest of all the cases (18 s under Wine on an idle machine, 30 to
+// 48 s on a loaded one), so the bound is each cycle's own: a call in it
+// that hangs or spins is caught as soon as in any other case.
 TEST_F(DecoderTest, SoakLeavesNoHandleAndAllocatesNothing) {
     constexpr int kCycles = 100000;
     const std::string samples = Samples(256);

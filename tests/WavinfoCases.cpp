@@ -407,7 +407,8 @@ TEST_F(Wavinfo, Crc32OfALargeFile) {
     const std::string path = PathOf("large.wav");
     int status = -1;
     std::string output;
-    // 0.6 s here natively, the making of the file included.
+    // Two steps, each with its bound afresh: the making of the file, and
+    // wavinfo's run; 0.6 s here natively for both, while other builds ran.
     testsupport::Promptly(
         "the CRC-32 of 64 MiB",
         [&] {
@@ -416,6 +417,7 @@ TEST_F(Wavinfo, Crc32OfALargeFile) {
                 samples[i] = static_cast<char>((i * 2654435761u) >> 13);
             }
             testsupport::WriteFile(path, Canonical(2, 44100, 16, samples));
+            testsupport::StillGoing();
             output = Run({path}, &status, path);
         },
         testsupport::Seconds(1.5));
@@ -965,13 +967,15 @@ TEST_F(Wavinfo, RewriteKeepsSamplesPast2GiB) {
     testsupport::WriteFile(in, {{0, header + first}, {header.size() + lateOffset, late}}, header.size() + dataSize);
     int status = -1;
     std::string output;
-    // 33 ms here natively, but 8 s under Wine, which writes the holes out.
+    // 33 ms here natively; on Windows, which writes the holes out, as long
+    // as 2.5 GiB of zeros take to write (under Wine 3 s on an idle machine,
+    // 8 s on a loaded one).
     testsupport::Promptly(
         "the rewrite of 2.5 GiB",
         [&] {
             output = Run({"--rewrite", out, in}, &status, in);
         },
-        testsupport::Seconds(1));
+        testsupport::Seconds(2));
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("2684354560 sample bytes\n"), std::string::npos) << output;
     EXPECT_NE(output.find("  warning      the \"data\" chunk states 2684354560 bytes, more than the module delivers "

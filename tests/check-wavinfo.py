@@ -38,6 +38,9 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "python"))
+from timeouts import bound  # noqa: E402
+
 WINE_LINE = re.compile(r"^(wine: |[0-9a-f]{4}:(err|fixme|warn|trace):).*\n?", re.M)
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
 
@@ -52,20 +55,26 @@ def write_samples(path, count):
     return f"{zlib.crc32(samples):08x}"
 
 
+# seconds: a hung wavinfo fails the test instead of stalling it (a run takes
+# 0.05 s natively, 0.5 s under Wine)
+WATCHDOG = bound(2)
+
+
 def run(command, stdout_to):
     """(status, stdout, stderr) of the command, its standard input empty."""
     if stdout_to == "pipe":
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=WATCHDOG)
         return done.returncode, done.stdout, done.stderr
     if stdout_to == "full":
         with open("/dev/full", "wb") as full:
             done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE,
-                                  timeout=600)
+                                  timeout=WATCHDOG)
         return done.returncode, b"", done.stderr
     reader, writer = os.pipe()
     os.close(reader)
     try:
-        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=writer, stderr=subprocess.PIPE, timeout=600)
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=writer, stderr=subprocess.PIPE,
+                              timeout=WATCHDOG)
     finally:
         os.close(writer)
     return done.returncode, b"", done.stderr
@@ -135,10 +144,11 @@ def check_imports(program, pe_script):
 
 def check_manual(page, mandoc, *command):
     failures = []
-    lint = subprocess.run([mandoc, "-T", "lint", page], capture_output=True, text=True, timeout=60)
+    lint = subprocess.run([mandoc, "-T", "lint", page], capture_output=True, text=True, timeout=WATCHDOG)
     if lint.returncode != 0 or lint.stdout or lint.stderr:
         failures.append(f"mandoc -T lint {page}:\n{lint.stdout}{lint.stderr}")
-    rendered = subprocess.run([mandoc, "-T", "ascii", page], capture_output=True, text=True, timeout=60).stdout
+    rendered = subprocess.run([mandoc, "-T", "ascii", page], capture_output=True, text=True,
+                              timeout=WATCHDOG).stdout
     rendered = re.sub(".\b", "", rendered)  # bold and underline are overstruck
     section = re.search(r"^OPTIONS\n(.*?)^\S", rendered, re.M | re.S)
     entries = set()

@@ -32,8 +32,11 @@ run_checked(output ${fixtures} long ${long})
 set(short ${WORK}/files/short.wav)
 run_checked(output ${fixtures} restated ${WAV} ${short} 0x70000000 0x70000024)
 
-# A hung compiler, loader or emulator fails the test instead of stalling it.
-set(watchdog 300)
+# A hung compiler, loader or emulator fails the test instead of stalling it:
+# an example's build and run take a second here natively (15 s, times the
+# clock's factors: timeouts.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/timeouts.cmake)
+scaled_timeout(watchdog 15)
 function(run_example wav)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WAVDECODER=${WAVDECODER} WAV=${wav} CC=${CC} TOOLCHAIN=${TOOLCHAIN} WINE=${WINE}
                             sh -e ${WORK}/${SCRIPT}

@@ -39,11 +39,14 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
 import fixtures  # noqa: E402  (the long and restated files, as the document checks write them)
+from timeouts import bound  # noqa: E402
 
 extract, library, wavinfo, example, mcs, mono = sys.argv[1:7]
 DOCUMENTS = sys.argv[7:]  # README.md and docs/*.md, where the examples are
 SOURCES = ["csharp/WavInfoSharp.cs", "csharp/WavInfoSharp.exe.config", "csharp/build.sh"]
-WATCHDOG = 300  # seconds: a hung compiler or runtime fails the test instead of stalling it
+# seconds: a hung compiler or runtime fails the test instead of stalling it
+# (Mono's compiler takes 2 s natively)
+WATCHDOG = bound(60)
 PROPERTIES = ["frequency", "bits", "channels", "frames", "bytes", "crc32"]
 ADDRESS_SPACE = 1 << 30  # bytes: ample for Mono and the example's buffer, not for 1.75 GiB more
 

@@ -3,9 +3,12 @@
 # cross build) and holds it to the committed one: the same names, the same
 # bytes.
 #   cmake -DMAKE_SEEDS=<program> [-DEMULATOR=<command>] -DCORPUS=<dir> -DWORK=<dir> -P check-seeds.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../timeouts.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${EMULATOR} ${MAKE_SEEDS} ${WORK} RESULT_VARIABLE failed)
+# A fifth of a second here natively: a hang fails the check by its limit.
+scaled_timeout(limit 10)
+execute_process(COMMAND ${EMULATOR} ${MAKE_SEEDS} ${WORK} RESULT_VARIABLE failed TIMEOUT ${limit})
 if(failed)
     message(FATAL_ERROR "MakeSeeds ${WORK}: ${failed}")
 endif()

@@ -32,9 +32,12 @@ import sys
 import tempfile
 
 from canonical import canonical_faults, samples_of
+from timeouts import bound
 
 wavinfo, library, sox = (os.path.abspath(argument) for argument in sys.argv[1:4])
-WATCHDOG = 120  # seconds: a hung program fails the test instead of stalling it
+# seconds: a hung program fails the test instead of stalling it (each run here, of
+# wavinfo, sox or Python, takes well under a second natively)
+WATCHDOG = bound(10)
 EXTENSIBLE_24 = ["-b", "24", "-c", "2", "-r", "48000"]
 PCM_16 = ["-b", "16", "-c", "2", "-r", "44100"]
 FLOAT_32 = ["-e", "floating-point", "-b", "32", "-c", "2", "-r", "44100"]

@@ -23,10 +23,13 @@ import sys
 import tempfile
 
 from canonical import canonical_faults, samples_of
+from timeouts import bound
 
 extract, library, wavinfo, sox = sys.argv[1:5]
 DOCUMENTS = sys.argv[5:]  # README.md and docs/*.md, where the commands are
-WATCHDOG = 120  # seconds: a hung sox fails the test instead of stalling it
+# seconds: a hung sox fails the test instead of stalling it (each run here takes
+# well under a second natively)
+WATCHDOG = bound(10)
 # sox's arguments for each kind of file the module refuses, what it then
 # holds, and the commands that rewrite it, with the name each reads.
 SOX_COMMAND = ("rewrite-as-pcm.sh", "float.wav")

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 #include "TestPlatform.h"
@@ -108,8 +108,12 @@ std::string LibraryUnderTest() { return WAVDECODER_LIBRARY_UNDER_TEST; }
 
 namespace {
 // The process group of the wavinfo run now (the shell and what it starts),
-// or 0.
-std::atomic<pid_t> runningGroup{0};
+// or 0, under the lock that EndRunningWavinfo takes: it is set before the
+// child can have run past its own setpgid, and cleared while the child is
+// still a zombie, so that the group's number cannot have been reused when
+// it is signalled.
+std::mutex runningLock;
+pid_t runningGroup = 0;
 }  // namespace
 
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
@@ -128,6 +132,7 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
     // program with threads.
     int ends[2];
     Check(pipe(ends) == 0, "pipe");
+    std::unique_lock<std::mutex> running(runningLock);
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
@@ -142,8 +147,11 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
         close(ends[0]);
         Check(false, "fork");
     }
-    setpgid(child, child);  // here too, so that the group is there whichever runs first
+    // Here too, so that the group is there whichever runs first: the
+    // watchdog, which waits for the lock, then finds the group made.
+    setpgid(child, child);
     runningGroup = child;
+    running.unlock();
     std::string output;
     char chunk[4096];
     for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) != 0;) {
@@ -154,18 +162,26 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
         }
     }
     close(ends[0]);
+    // Waited for but not reaped: while the child is a zombie its number,
+    // and so its group's, is nobody else's. The group is forgotten first,
+    // and only then is the child reaped.
+    siginfo_t ended = {};
+    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    running.lock();
+    runningGroup = 0;
+    running.unlock();
     int result = 0;
     while (waitpid(child, &result, 0) < 0 && errno == EINTR) {
     }
-    runningGroup = 0;
     *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     return output;
 }
 
 void EndRunningWavinfo() {
-    const pid_t group = runningGroup;
-    if (group > 0) {
-        kill(-group, SIGKILL);
+    const std::lock_guard<std::mutex> running(runningLock);
+    if (runningGroup > 0) {
+        kill(-runningGroup, SIGKILL);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <mutex>
 #include <stdexcept>
 
 #include "TestPlatform.h"
@@ -204,6 +205,12 @@ static HANDLE WavinfoJob() {
     return job;
 }
 
+// Held while a wavinfo is started and put in the job.
+static std::mutex& WavinfoStart() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
     // argument in double quotes, as the C runtime splits a command line.
@@ -224,13 +231,26 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION process = {};
     // Started suspended, and let run once it is in the job that
-    // EndRunningWavinfo ends.
+    // EndRunningWavinfo ends; the two under the lock that it takes, so that
+    // no wavinfo is ever outside the job, suspended, when the job is ended
+    // (it would hold the suite's standard error open after the suite).
+    std::unique_lock<std::mutex> starting(WavinfoStart());
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                                         nullptr, &startup, &process);
     CloseHandle(writeEnd);
-    Check(started != 0, "CreateProcessW");
-    AssignProcessToJobObject(WavinfoJob(), process.hProcess);
+    if (started == 0) {
+        CloseHandle(readEnd);
+        Check(false, "CreateProcessW");
+    }
+    if (AssignProcessToJobObject(WavinfoJob(), process.hProcess) == 0) {
+        TerminateProcess(process.hProcess, 3);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        CloseHandle(readEnd);
+        Check(false, "AssignProcessToJobObject");
+    }
     ResumeThread(process.hThread);
+    starting.unlock();
     std::string output;
     char chunk[4096];
     DWORD got = 0;
@@ -247,7 +267,13 @@ std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, b
     return output;
 }
 
-void EndRunningWavinfo() { TerminateJobObject(WavinfoJob(), 3); }
+// A wavinfo that has ended has left the job, and the job is an object of
+// this program's, not a number that the system hands out again: what it
+// ends is only ever a wavinfo that still runs.
+void EndRunningWavinfo() {
+    const std::lock_guard<std::mutex> starting(WavinfoStart());
+    TerminateJobObject(WavinfoJob(), 3);
+}
 
 std::string LibraryUnderTest() {
     // The DLL sits next to the test program, where a host keeps it too.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Watchdog.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -11,27 +12,43 @@
 namespace testsupport {
 namespace {
 
-// The program's one watchdog, while main runs the cases.
-CaseWatchdog* active = nullptr;
+// The program's one watchdog, while it runs.
+Watchdog* active = nullptr;
 
-}  // namespace
-
-double WatchdogFactor() {
-    static const double factor = [] {
-        const char* value = getenv("WAVDECODER_WATCHDOG_FACTOR");
-        const double parsed = value != nullptr ? atof(value) : 1.0;
-        return parsed >= 1.0 ? parsed : 1.0;
-    }();
+// The factor the environment variable `name` holds: 1 where it is unset.
+double FactorFrom(const char* name) {
+    const char* value = getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return 1.0;
+    }
+    char* end = nullptr;
+    const double factor = strtod(value, &end);
+    if (*end != '\0' || !isfinite(factor) || factor <= 0.0) {
+        fprintf(stderr, "watchdog: %s=%s is not a positive number\n", name, value);
+        fflush(stderr);
+        _Exit(2);
+    }
     return factor;
 }
 
-Seconds WatchdogBound(Seconds native) { return std::max(native * WatchdogFactor(), kShortestBound); }
+}  // namespace
 
-void StillGoing() { CaseWatchdog::Progress(); }
+double TimeoutMultiplier() {
+    static const double multiplier =
+        FactorFrom("WAVDECODER_BUILD_TIMEOUT_FACTOR") * FactorFrom("WAVDECODER_TEST_TIMEOUT_MULTIPLIER");
+    return multiplier;
+}
 
-CaseWatchdog::CaseWatchdog() : thread_([this] { Watch(); }) { active = this; }
+Seconds WatchdogBound(Seconds native) { return std::max(native * TimeoutMultiplier(), kShortestBound); }
 
-CaseWatchdog::~CaseWatchdog() {
+void StillGoing() { Watchdog::Progress(); }
+
+Watchdog::Watchdog() : thread_([this] { Watch(); }) {
+    TimeoutMultiplier();  // a malformed multiplier fails the program now, not when a bound passes
+    active = this;
+}
+
+Watchdog::~Watchdog() {
     active = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -41,10 +58,10 @@ CaseWatchdog::~CaseWatchdog() {
     thread_.join();
 }
 
-void CaseWatchdog::OnTestStart(const ::testing::TestInfo& test) {
+void Watchdog::Start(const char* name) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        snprintf(case_, sizeof case_, "%s.%s", test.test_suite_name(), test.name());
+        snprintf(name_, sizeof name_, "%s", name);
         guard_ = {"the case", kQuickCase};
         since_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
         armed_ = true;
@@ -52,7 +69,7 @@ void CaseWatchdog::OnTestStart(const ::testing::TestInfo& test) {
     changed_.notify_one();
 }
 
-void CaseWatchdog::OnTestEnd(const ::testing::TestInfo&) {
+void Watchdog::Stop() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         armed_ = false;
@@ -60,7 +77,7 @@ void CaseWatchdog::OnTestEnd(const ::testing::TestInfo&) {
     changed_.notify_one();
 }
 
-CaseWatchdog::Guard CaseWatchdog::Arm(Guard guard) {
+Watchdog::Guard Watchdog::Arm(Guard guard) {
     if (active == nullptr) {
         return guard;
     }
@@ -75,18 +92,18 @@ CaseWatchdog::Guard CaseWatchdog::Arm(Guard guard) {
     return replaced;
 }
 
-void CaseWatchdog::Progress() {
+void Watchdog::Progress() {
     if (active != nullptr) {
         active->since_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     }
 }
 
-CaseWatchdog::Clock::time_point CaseWatchdog::Deadline() const {
+Watchdog::Clock::time_point Watchdog::Deadline() const {
     const Clock::time_point since{Clock::duration(since_.load(std::memory_order_relaxed))};
     return since + std::chrono::duration_cast<Clock::duration>(WatchdogBound(guard_.native));
 }
 
-void CaseWatchdog::Watch() {
+void Watchdog::Watch() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         if (!armed_) {
@@ -101,9 +118,9 @@ void CaseWatchdog::Watch() {
             continue;
         }
         fprintf(stderr,
-                "watchdog: %s hangs: %s did not end within %.0f s (%.2f s natively, times %.0f where the "
-                "suites run)\n",
-                case_, guard_.what, WatchdogBound(guard_.native).count(), guard_.native.count(), WatchdogFactor());
+                "watchdog: %s hangs: %s did not end within %.0f s (%.2f s natively, times %g where the suites "
+                "run)\n",
+                name_, guard_.what, WatchdogBound(guard_.native).count(), guard_.native.count(), TimeoutMultiplier());
         fflush(stderr);
         EndRunningWavinfo();
         _Exit(3);
