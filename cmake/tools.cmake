@@ -122,15 +122,20 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMUL
 endif()
 # A cross build with no emulator runs its suites only where this machine
 # runs the target's programs itself (32-bit x86 Linux on x86-64), which a
-# program built here and started shows. A Windows build needs its emulator
-# named (Wine is not assumed: it would need a prefix of its own).
+# program built here and started shows; they are left out where it does
+# not (under WAVDECODER_REQUIRE_ALL the runtime that runs them is a need,
+# named with the rest). A Windows build needs its emulator named (Wine is
+# not assumed: it would need a prefix of its own). Without a compiler
+# nothing can be tried: the suites' needs are named as usual.
 set(runs_programs ON)
+set(run_needs)
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    set(runs_programs OFF)
-    if(NOT WIN32 AND WAVDECODER_COMPILERS_FOUND)
+    if(WIN32)
+        set(runs_programs OFF)
+    elseif(WAVDECODER_COMPILERS_FOUND)
         if(NOT DEFINED WAVDECODER_RUNS_TARGET_PROGRAMS)
             set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/runs-here)
-            file(WRITE ${probe}/probe.cpp "int main() { return 0; }\n")
+            file(WRITE ${probe}/probe.cpp "#include <string>\nint main() { return std::string(\"x\").size() != 1; }\n")
             try_compile(built ${probe}/build SOURCES ${probe}/probe.cpp COPY_FILE ${probe}/probe)
             set(ran 1)
             if(built)
@@ -142,7 +147,10 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_
             endif()
             set(WAVDECODER_RUNS_TARGET_PROGRAMS ${runs} CACHE INTERNAL "This machine runs the cross build's programs")
         endif()
-        set(runs_programs ${WAVDECODER_RUNS_TARGET_PROGRAMS})
+        set(run_needs WAVDECODER_RUNS_TARGET_PROGRAMS find:runtime-or-emulator)
+        if(NOT WAVDECODER_RUNS_TARGET_PROGRAMS AND NOT WAVDECODER_REQUIRE_ALL)
+            set(runs_programs OFF)
+        endif()
     endif()
 endif()
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE)
@@ -269,7 +277,7 @@ elseif(WAVDECODER_BUILD_TESTS AND NOT runs_programs)
     wavdecoder_left_out("the suites" "a cross build with no CMAKE_CROSSCOMPILING_EMULATOR, whose programs do not run here")
 elseif(WAVDECODER_BUILD_TESTS)
     wavdecoder_part(WAVDECODER_SUITES "the suites" c_runtime find:C-runtime gtest_found find:GTest
-                    Python3_FOUND program:python3 WAVDECODER_BUILD_HOST part:wavinfo ${emulator_needs})
+                    Python3_FOUND program:python3 WAVDECODER_BUILD_HOST part:wavinfo ${emulator_needs} ${run_needs})
 endif()
 # What runs with the suites, when they are built; under
 # WAVDECODER_REQUIRE_ALL always, so that the one message names it all.

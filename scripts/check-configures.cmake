@@ -2,15 +2,20 @@
 # ctest passes in configures of the library other than the presets', each
 # configured, built and tested as a user does (build and tests 6 at a time):
 # - a user's own toolchain file for i686-w64-mingw32 (the usual one: the
-#   system, the compilers, the roots; no emulator): the configure's summary
-#   says in one line that the suites are left out, and ctest runs the
-#   checks of the image and package alone;
+#   system, the compilers, the roots; no emulator), and one for AArch64
+#   Linux with no emulator: the configure's summary says in one line that
+#   the suites are left out, and ctest runs the checks of the image and
+#   package alone;
 # - the same file with CMAKE_CROSSCOMPILING_EMULATOR set to wine: the
 #   Windows suites, the consumer and zip checks with that toolchain file;
 # - native Debug and RelWithDebInfo builds, whose library is reproducible
 #   with its debug info;
 # - Ninja Multi-Config, built as the README says: without --config (Debug)
-#   and tested with -C Debug, then with --config Release and -C Release.
+#   and tested with -C Debug, then with --config Release and -C Release;
+# - docs/integrating.md's add_subdirectory example with WavDecoder's suites
+#   asked for, tested in WavDecoder's folder of its build as the page says
+#   (a project that names no build type: the library with the Release
+#   flags, the suites without them).
 # Each case has a TMPDIR of its own (outside the checkout, as the
 # documents' examples want), in which no folder of a test's (wavdecoder-*)
 # may be left. Also, scripts/install-packages.sh --check names a missing
@@ -48,6 +53,10 @@ set(mingw32 "set(CMAKE_SYSTEM_NAME Windows)\nset(CMAKE_SYSTEM_PROCESSOR i686)\n"
 string(CONCAT mingw32 ${mingw32})
 file(WRITE ${WORK}/toolchains/my-mingw32.cmake "${mingw32}")
 file(WRITE ${WORK}/toolchains/my-mingw32-wine.cmake "${mingw32}set(CMAKE_CROSSCOMPILING_EMULATOR wine)\n")
+# And one for AArch64 Linux, whose programs this machine does not run
+# without qemu.
+file(WRITE ${WORK}/toolchains/my-aarch64.cmake "set(CMAKE_SYSTEM_NAME Linux)\nset(CMAKE_SYSTEM_PROCESSOR aarch64)\n"
+           "set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)\nset(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)\n")
 
 # Each case has a TMPDIR of its own from its configure on (the tests' own
 # folders are named there when configuring): open_temp(<case>) makes it,
@@ -78,9 +87,11 @@ function(run_ctest case build)
     set(${case}_passed "${passed}" PARENT_SCOPE)
 endfunction()
 
-# (case | configure arguments | what the summary must say, or -)
+# (case | configure arguments | what the summary must say)
+set(no_suites "\n  and leaves out:\n    the suites [(]a cross build with no CMAKE_CROSSCOMPILING_EMULATOR, whose programs do not run here[)]\n")
 set(cases
-    "mingw32|-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchains/my-mingw32.cmake|\n  and leaves out:\n    the suites [(]a cross build with no CMAKE_CROSSCOMPILING_EMULATOR, whose programs do not run here[)]\n"
+    "mingw32|-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchains/my-mingw32.cmake|${no_suites}"
+    "aarch64|-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchains/my-aarch64.cmake|${no_suites}"
     "mingw32-wine|-DCMAKE_TOOLCHAIN_FILE=${WORK}/toolchains/my-mingw32-wine.cmake|builds [^\n]*the suites"
     "debug|-DCMAKE_BUILD_TYPE=Debug|as Debug"
     "relwithdebinfo|-DCMAKE_BUILD_TYPE=RelWithDebInfo|as RelWithDebInfo")
@@ -118,4 +129,26 @@ close_temp(multi-config)
 string(TIMESTAMP end %s)
 math(EXPR seconds "${end} - ${start}")
 message(STATUS "multi-config: -C Debug ${debug_passed}, -C Release ${release_passed} (${seconds} s)")
+
+# The suites of a project's part: docs/integrating.md's add_subdirectory
+# example as printed, with WavDecoder's suites and wavinfo asked for, and
+# ctest in WavDecoder's folder of the build as the page says.
+string(TIMESTAMP start %s)
+find_program(python NAMES python3 NO_CACHE REQUIRED)
+set(host ${WORK}/vendored/host)
+run_checked(output ${python} ${SOURCE_DIR}/scripts/readme-examples.py write ${WORK}/vendored/examples
+            ${SOURCE_DIR}/README.md ${SOURCE_DIR}/docs/integrating.md -- add-subdirectory/CMakeLists.txt)
+file(COPY ${WORK}/vendored/examples/add-subdirectory/CMakeLists.txt DESTINATION ${host})
+file(COPY_FILE ${SOURCE_DIR}/tests/consumer/consumer.c ${host}/host.c)
+file(MAKE_DIRECTORY ${host}/external)
+file(CREATE_LINK ${SOURCE_DIR} ${host}/external/WavDecoder SYMBOLIC)
+set(build ${WORK}/vendored/build)
+open_temp(vendored)
+run_checked(output ${CMAKE_COMMAND} -S ${host} -B ${build} -DWAVDECODER_BUILD_TESTS=ON -DWAVDECODER_BUILD_HOST=ON)
+run_checked(built ${CMAKE_COMMAND} --build ${build} -j ${jobs})
+run_ctest(vendored ${build}/external/WavDecoder)
+close_temp(vendored)
+string(TIMESTAMP end %s)
+math(EXPR seconds "${end} - ${start}")
+message(STATUS "vendored: ${vendored_passed} (${seconds} s)")
 file(REMOVE_RECURSE ${WORK})
