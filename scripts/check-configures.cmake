@@ -15,7 +15,7 @@
 # - docs/integrating.md's add_subdirectory example with WavDecoder's suites
 #   asked for, tested in WavDecoder's folder of its build as the page says
 #   (a project that names no build type: the library with the Release
-#   flags, the suites without them).
+#   flags, the suites without them), without and with its install rules.
 # Each case has a TMPDIR of its own (outside the checkout, as the
 # documents' examples want), in which no folder of a test's (wavdecoder-*)
 # may be left. Also, scripts/install-packages.sh --check names a missing
@@ -142,13 +142,22 @@ file(COPY ${WORK}/vendored/examples/add-subdirectory/CMakeLists.txt DESTINATION 
 file(COPY_FILE ${SOURCE_DIR}/tests/consumer/consumer.c ${host}/host.c)
 file(MAKE_DIRECTORY ${host}/external)
 file(CREATE_LINK ${SOURCE_DIR} ${host}/external/WavDecoder SYMBOLIC)
-set(build ${WORK}/vendored/build)
-open_temp(vendored)
-run_checked(output ${CMAKE_COMMAND} -S ${host} -B ${build} -DWAVDECODER_BUILD_TESTS=ON -DWAVDECODER_BUILD_HOST=ON)
-run_checked(built ${CMAKE_COMMAND} --build ${build} -j ${jobs})
-run_ctest(vendored ${build}/external/WavDecoder)
-close_temp(vendored)
+# Without and with WavDecoder's install rules, whose checks join the rest.
+foreach(install OFF ON)
+    set(build ${WORK}/vendored/build-${install})
+    open_temp(vendored-${install})
+    run_checked(output ${CMAKE_COMMAND} -S ${host} -B ${build} -DWAVDECODER_BUILD_TESTS=ON -DWAVDECODER_BUILD_HOST=ON
+                -DWAVDECODER_INSTALL=${install})
+    run_checked(built ${CMAKE_COMMAND} --build ${build} -j ${jobs})
+    run_ctest(vendored_${install} ${build}/external/WavDecoder)
+    close_temp(vendored-${install})
+endforeach()
+execute_process(COMMAND ctest --test-dir ${build}/external/WavDecoder -N -R "^consumer[.]install$"
+                OUTPUT_VARIABLE listed)
+if(NOT listed MATCHES "Total Tests: 1\n")
+    message(FATAL_ERROR "vendored: with WAVDECODER_INSTALL=ON, the install's checks are not registered:\n${listed}")
+endif()
 string(TIMESTAMP end %s)
 math(EXPR seconds "${end} - ${start}")
-message(STATUS "vendored: ${vendored_passed} (${seconds} s)")
+message(STATUS "vendored: ${vendored_OFF_passed}; with WAVDECODER_INSTALL=ON ${vendored_ON_passed} (${seconds} s)")
 file(REMOVE_RECURSE ${WORK})
