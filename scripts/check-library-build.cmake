@@ -9,8 +9,9 @@
 # - natively, a linker that lacks GNU ld's --no-undefined, -z relro and
 #   -z now (as macOS's and some BSDs' do) links the library without them;
 # - a configure that names no build type builds an optimised library (a
-#   Release build), unless WavDecoder is a part of another project, which
-#   keeps its own choice.
+#   Release build); as a part of another project, which keeps its own
+#   choice, the library alone is built with the Release flags where the
+#   project names no build type.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -P check-library-build.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)
 get_filename_component(WORK ${WORK} ABSOLUTE)  # the compiler is given folders in it
@@ -127,14 +128,38 @@ endif()
 if(NOT output MATCHES "as Release [(]the default")
     message(FATAL_ERROR "the summary does not say that the build is a Release one by default:\n${output}")
 endif()
+# As another project's part, the project's build type is kept (none stays
+# none), and the library alone is compiled with the Release flags where the
+# project names none; a build type it names is the library's too.
+file(STRINGS ${build}/CMakeCache.txt debug_flags REGEX "^CMAKE_CXX_FLAGS_DEBUG:")
+string(REGEX REPLACE "^[^=]*=" "" debug_flags "${debug_flags}")
 set(parent ${WORK}/parent)
 file(WRITE ${parent}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(Parent LANGUAGES NONE)\n"
            "add_subdirectory(${SOURCE_DIR} wavdecoder)\n")
-run_checked(output ${CMAKE_COMMAND} -S ${parent} -B ${parent}/build)
-file(STRINGS ${parent}/build/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
-if(NOT build_type MATCHES "=$")
-    message(FATAL_ERROR "WavDecoder as a part of another project set its build type: ${build_type}")
-endif()
-message(STATUS "no build type: Release (${release_flags}) for WavDecoder itself, none as another project's part")
+# (the project's build type | the flags on the library's compile line)
+foreach(case IN ITEMS "|${release_flags}" "Debug|${debug_flags}")
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 parent_type)
+    list(GET fields 1 flags)
+    set(parent_build ${parent}/build-${parent_type})
+    set(type_arg)
+    if(parent_type)
+        set(type_arg -DCMAKE_BUILD_TYPE=${parent_type})
+    endif()
+    run_checked(output ${CMAKE_COMMAND} -S ${parent} -B ${parent_build} ${type_arg})
+    file(STRINGS ${parent_build}/CMakeCache.txt build_type REGEX "^CMAKE_BUILD_TYPE:")
+    if(NOT build_type MATCHES "=${parent_type}$")
+        message(FATAL_ERROR "WavDecoder as a part of another project changed its build type: ${build_type}")
+    endif()
+    file(READ ${parent_build}/compile_commands.json commands)
+    string(REGEX MATCH "\"command\": \"[^\"]*WavDecoder[.]cpp\"" command "${commands}")
+    string(FIND "${command}" " ${flags} " at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "as the part of a project whose build type is \"${parent_type}\", the library is not "
+                            "compiled with \"${flags}\":\n${command}")
+    endif()
+endforeach()
+message(STATUS "no build type: Release (${release_flags}) for WavDecoder itself, and for its library as another "
+               "project's part, whose build type stays as it is")
 file(REMOVE_RECURSE ${WORK})
 

@@ -10,9 +10,11 @@
 #   sh scripts/install-packages.sh --group GROUP...   every package of the groups
 #   sh scripts/install-packages.sh PACKAGE...         these (each must be in the list)
 #   sh scripts/install-packages.sh --check GROUP...   installs nothing: names each
-#       package of the groups whose command is not there, with the command
-#       that installs them, and exits 1 if there is any (what only a
-#       configure finds, a library, it leaves to the configure)
+#       package of the groups that is missing, with the command that
+#       installs them, and exits 1 if there is any: a package whose PROBE
+#       is a command when no such command is on PATH, any other (a library,
+#       such as zlib1g-dev:i386, that only a configure finds) when dpkg has
+#       not installed it (nor is it unpacked, below)
 set -eu
 list="$(dirname "$0")/packages.txt"
 
@@ -23,34 +25,6 @@ of_groups() {
         for (i = 1; i <= n; i++) if (index(wanted, " " groups[i] " ")) { print $1, $3; break }
     }' "$list"
 }
-
-there() {  # PROBE
-    case $1 in
-    program:*)
-        for name in $(echo "${1#program:}" | tr '|' ' '); do command -v "$name" >/dev/null && return 0; done
-        return 1 ;;
-    *) return 0 ;;
-    esac
-}
-
-case ${1:-} in
---group)
-    shift
-    set -- $(of_groups "$@" | cut -d' ' -f1) ;;
---check)
-    shift
-    missing=$(of_groups "$@" | while read -r package probe; do there "$probe" || printf '%s ' "$package"; done)
-    [ -n "$missing" ] || exit 0
-    echo "missing: $missing" >&2
-    echo "install them with: sudo apt-get install $missing" >&2
-    echo "(or sh scripts/install-packages.sh $missing)" >&2
-    exit 1 ;;
-*)
-    for package in "$@"; do
-        awk -v p="$package" '$1 == p { found = 1 } END { exit !found }' "$list" ||
-            { echo "$package is not in $list" >&2; exit 1; }
-    done ;;
-esac
 
 # A library of another architecture is Multi-Arch: same, installable only
 # at the version the machine's own architecture has; where the archive's
@@ -65,7 +39,39 @@ roots=/opt/wavdecoder-roots
 unpacked() {  # PACKAGE:ARCH
     [ -e "$roots/${1#*:}/.unpacked/${1%%:*}" ]
 }
-unpack() {  # PACKAGE:ARCH
+installed() {  # PACKAGE
+    dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q "install ok installed" || unpacked "$1"
+}
+
+there() {  # PACKAGE PROBE
+    case $2 in
+    program:*)
+        for name in $(echo "${2#program:}" | tr '|' ' '); do command -v "$name" >/dev/null && return 0; done
+        return 1 ;;
+    *) installed "$1" ;;
+    esac
+}
+
+case ${1:-} in
+--group)
+    shift
+    set -- $(of_groups "$@" | cut -d' ' -f1) ;;
+--check)
+    shift
+    missing=$(of_groups "$@" | while read -r package probe; do there "$package" "$probe" || printf '%s ' "$package"; done)
+    [ -n "$missing" ] || exit 0
+    echo "missing: $missing" >&2
+    echo "install them with: sudo apt-get install $missing" >&2
+    echo "(or sh scripts/install-packages.sh $missing)" >&2
+    exit 1 ;;
+*)
+    for package in "$@"; do
+        awk -v p="$package" '$1 == p { found = 1 } END { exit !found }' "$list" ||
+            { echo "$package is not in $list" >&2; exit 1; }
+    done ;;
+esac
+
+unpack() {  # PACKAGE:ARCH, where unpacked() finds it
     download=$(mktemp -d)
     chmod 777 "$download"  # apt-get downloads as its own user
     (cd "$download" && $as_root apt-get download -qq "$1")
@@ -77,8 +83,7 @@ unpack() {  # PACKAGE:ARCH
 
 missing=""
 for package in "$@"; do
-    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q "install ok installed" || unpacked "$package" ||
-        missing="$missing $package"
+    installed "$package" || missing="$missing $package"
 done
 [ -n "$missing" ] || exit 0
 as_root=""

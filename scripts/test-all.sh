@@ -167,6 +167,7 @@ step readme-route readme_route
 # targets, and a plain configure is an optimised one.
 step library-build cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/library-build" \
      -P scripts/check-library-build.cmake
+step configures cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/configures-check" -P scripts/check-configures.cmake
 
 step tmpdir left_behind
 echo "test-all: passed (${times#, })"

@@ -117,6 +117,39 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMUL
         list(APPEND emulator_needs WAVDECODER_WINE program:wine WAVDECODER_WINE32 find:wine-loader-32)
     endif()
 endif()
+# A cross build with no emulator runs its suites only where this machine
+# runs the target's programs itself (32-bit x86 Linux on x86-64), which a
+# program built here and started shows; they are left out where it does
+# not (under WAVDECODER_REQUIRE_ALL the runtime that runs them is a need,
+# named with the rest). A Windows build needs its emulator named (Wine is
+# not assumed: it would need a prefix of its own). Without a compiler
+# nothing can be tried: the suites' needs are named as usual.
+set(runs_programs ON)
+set(run_needs)
+if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    if(WIN32)
+        set(runs_programs OFF)
+    elseif(WAVDECODER_COMPILERS_FOUND)
+        if(NOT DEFINED WAVDECODER_RUNS_TARGET_PROGRAMS)
+            set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/runs-here)
+            file(WRITE ${probe}/probe.cpp "#include <string>\nint main() { return std::string(\"x\").size() != 1; }\n")
+            try_compile(built ${probe}/build SOURCES ${probe}/probe.cpp COPY_FILE ${probe}/probe)
+            set(ran 1)
+            if(built)
+                execute_process(COMMAND ${probe}/probe RESULT_VARIABLE ran OUTPUT_QUIET ERROR_QUIET)
+            endif()
+            set(runs OFF)
+            if(ran STREQUAL "0")
+                set(runs ON)
+            endif()
+            set(WAVDECODER_RUNS_TARGET_PROGRAMS ${runs} CACHE INTERNAL "This machine runs the cross build's programs")
+        endif()
+        set(run_needs WAVDECODER_RUNS_TARGET_PROGRAMS find:runtime-or-emulator)
+        if(NOT WAVDECODER_RUNS_TARGET_PROGRAMS AND NOT WAVDECODER_REQUIRE_ALL)
+            set(runs_programs OFF)
+        endif()
+    endif()
+endif()
 if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND WIN32 AND NOT WAVDECODER_SANITIZE)
     wavdecoder_find_llvm_tool(WAVDECODER_CLANG_CL clang-cl)
     wavdecoder_find_llvm_tool(WAVDECODER_LLD_LINK lld-link)
@@ -201,14 +234,16 @@ if(WAVDECODER_BUILD_TESTS AND WAVDECODER_SUITE_TOOLCHAIN)
     set_property(GLOBAL APPEND PROPERTY WAVDECODER_BUILT "the suites (by the toolchain ${WAVDECODER_SUITE_TOOLCHAIN})")
 elseif(WAVDECODER_BUILD_TESTS AND NOT host_asked)
     wavdecoder_left_out("the suites" "they run wavinfo, which is not asked for")
+elseif(WAVDECODER_BUILD_TESTS AND NOT runs_programs)
+    wavdecoder_left_out("the suites" "a cross build with no CMAKE_CROSSCOMPILING_EMULATOR, whose programs do not run here")
 elseif(WAVDECODER_BUILD_TESTS)
     wavdecoder_part(WAVDECODER_SUITES "the suites" c_runtime find:C-runtime gtest_found find:GTest
-                    Python3_FOUND program:python3 WAVDECODER_BUILD_HOST part:wavinfo ${emulator_needs})
+                    Python3_FOUND program:python3 WAVDECODER_BUILD_HOST part:wavinfo ${emulator_needs} ${run_needs})
 endif()
 # What runs with the suites, when they are built; under
 # WAVDECODER_REQUIRE_ALL always, so that the one message names it all.
 set(suites_checked OFF)
-if(WAVDECODER_SUITES OR (WAVDECODER_REQUIRE_ALL AND WAVDECODER_BUILD_TESTS AND host_asked
+if(WAVDECODER_SUITES OR (WAVDECODER_REQUIRE_ALL AND WAVDECODER_BUILD_TESTS AND host_asked AND runs_programs
                          AND NOT WAVDECODER_SUITE_TOOLCHAIN))
     set(suites_checked ON)
 endif()

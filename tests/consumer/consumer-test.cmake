@@ -19,10 +19,11 @@
 #         run under the emulator when one is named)
 # and as a project that builds WavDecoder as its own part, the way
 # docs/integrating.md prints it (HOW: add-subdirectory or fetchcontent), on a
-# PATH of compilers alone; IMAGE, for Windows, is the tested DLL, which the
-# project's DLL must equal:
+# PATH of compilers alone, with no build type named; for Windows the
+# project's DLL passes the image check (ARCH, VERSION) and equals IMAGE,
+# when given: the tested DLL of a Release build:
 #   cmake -DSTEP=vendored -DHOW=<how> -DWORK=<dir> -DSOURCE_DIR=<src> -DEXAMPLE=<wav> -DPYTHON=<python3>
-#         [-DTOOLCHAIN=<file> -DEMULATOR=<wine> -DIMAGE=<dll> -DARCH=<x86> -DVERSION=<x.y.z>] -P consumer-test.cmake
+#         [-DTOOLCHAIN=<file> -DEMULATOR=<wine> -DARCH=<x86> -DVERSION=<x.y.z> [-DIMAGE=<dll>]] -P consumer-test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../script-helpers.cmake)
 
 # The install prefix; for STEP=cmake, PREFIX may name another (an
@@ -83,11 +84,20 @@ if(STEP STREQUAL "install")
     run_checked(output ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_arg})
 elseif(STEP STREQUAL "cmake")
     set(build ${WORK}/cmake)
-    # As docs/integrating.md says: the prefix natively; a cross toolchain
-    # confines package searches to its roots, so there it is a root.
+    # As docs/integrating.md says: the prefix natively. A cross toolchain
+    # may confine package searches to its roots: the project's own files
+    # add the prefix given as a root to theirs; with any other file (a
+    # user's, which may set the roots itself) the package folder is named.
     set(where -DCMAKE_PREFIX_PATH=${prefix})
     if(TOOLCHAIN)
-        set(where -DCMAKE_FIND_ROOT_PATH=${prefix})
+        get_filename_component(toolchain_dir ${TOOLCHAIN} DIRECTORY)
+        get_filename_component(toolchain_dir ${toolchain_dir} REALPATH)
+        get_filename_component(project_dir ${SOURCE_DIR}/cmake REALPATH)
+        file(GLOB package_dir ${prefix}/lib*/cmake/WavDecoder)
+        set(where -DWavDecoder_DIR=${package_dir})
+        if(toolchain_dir STREQUAL project_dir)
+            set(where -DCMAKE_FIND_ROOT_PATH=${prefix})
+        endif()
     endif()
     run_checked(output ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${build} ${toolchain_arg} ${where})
     run_checked(output ${CMAKE_COMMAND} --build ${build})
@@ -191,7 +201,7 @@ elseif(STEP STREQUAL "vendored")
     tool_path(${WORK}/path ONLY ${compiler_tools})
     set(ENV{PATH} ${WORK}/path)
     set(build ${WORK}/build)
-    run_checked(output ${CMAKE_COMMAND} -S ${host} -B ${build} ${toolchain_arg} -DCMAKE_BUILD_TYPE=Release ${how_args})
+    run_checked(output ${CMAKE_COMMAND} -S ${host} -B ${build} ${toolchain_arg} ${how_args})
     run_checked(output ${CMAKE_COMMAND} --build ${build})
     set(ENV{PATH} "${full_path}")
     # Nothing that only WavDecoder's tests, benchmark or wavinfo use was
@@ -202,10 +212,12 @@ elseif(STEP STREQUAL "vendored")
         message(FATAL_ERROR "the project's configure looked for WavDecoder's test tools: ${looked_for}")
     endif()
     run_host(${build} host)
-    if(IMAGE)
-        # The DLL beside host.exe keeps the tested DLL's every promise: it
-        # is the same file.
+    if(ARCH)
+        # The DLL beside host.exe keeps every promise of the image, and is
+        # the tested Release build's DLL: the same file.
         run_checked(output ${PYTHON} ${SOURCE_DIR}/cmake/pe-image.py check ${build}/WavDecoder.dll ${ARCH} ${VERSION})
+    endif()
+    if(IMAGE)
         expect_same_bytes(${IMAGE} ${build}/WavDecoder.dll "${build}/WavDecoder.dll differs from the tested ${IMAGE}")
     endif()
 
@@ -222,6 +234,10 @@ elseif(STEP STREQUAL "vendored")
         endif()
         message(STATUS "WAVDECODER_INSTALL=${asked}: beside host, the install holds [${installed}]")
     endforeach()
+    # What WAVDECODER_INSTALL=ON installs is a program that runs as it lies.
+    find_program(installed_host NAMES host host.exe PATHS ${WORK}/prefix-ON/bin NO_DEFAULT_PATH NO_CACHE REQUIRED)
+    run_checked(output ${EMULATOR} ${installed_host} ${EXAMPLE})
+    expect_report()
     if(EXISTS ${build}/CPackConfig.cmake)
         message(FATAL_ERROR "WavDecoder set up CPack in the project: ${build}/CPackConfig.cmake")
     endif()
