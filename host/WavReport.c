@@ -44,7 +44,7 @@ void Warn(Warnings* warnings, const char* format, ...) {
  * size of 0xFFFFFFFF (streaming writers leave it so) must not make it ask
  * for gigabytes the file cannot fill. */
 static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdict* verdict, const Options* options,
-                   Result* result) {
+                   Result* result, const Input* input, const ArgChar* arg) {
     result->accepted = decoder->TestFile(path);
     result->opened = result->accepted && decoder->OpenFile(path);
     if (!result->opened) {
@@ -72,10 +72,12 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
         result->crc = (uint32_t)crc32_z(0, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
     }
     decoder->CloseFile();
-    if (samples != NULL && options->rawPath != NULL) {
-        result->writeError =
-            WriteWholeFile(options->rawPath, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
-        result->writeFailed = result->writeError != 0;
+    /* The samples are OUT's only where they are the file the walk read,
+     * as it was when it was opened. */
+    result->changed = (int)InputChanged(input, arg);
+    if (samples != NULL && options->raw != NULL && result->changed == INPUT_SAME) {
+        result->writeFailed =
+            WriteWholeFile(options->raw, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
     }
     free(samples);
 }
@@ -92,7 +94,7 @@ static int CutShort(const Result* result) {
 int ResultOk(const Result* result) {
     const int read = !result->samplesRead ||
                      (!result->allocationFailed && !result->writeFailed && result->delivered == result->expected);
-    return result->opened && !result->pastEnd && !result->overLimit && read;
+    return result->changed == INPUT_SAME && result->opened && !result->pastEnd && !result->overLimit && read;
 }
 
 void LimitWarning(uint64_t dataSize, Warnings* warnings) {
@@ -139,15 +141,22 @@ const char* Reason(const WalkVerdict* verdict) {
 
 void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options, WalkVisitor visit, void* context,
              Examined* out) {
-    static wchar_t scratch[4096];
-    const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
     WalkVerdict* verdict = &out->verdict;
     Result* result = &out->result;
     RewritePlan* fix = &out->fix;
     memset(out, 0, sizeof *out);
-    WalkFile(arg, verdict, visit, context);
+    /* FILE opened once: the walk, the module and the fix read this one
+     * file. */
+    static Input input;
+    OpenInput(arg, &input);
+    if (options->raw != NULL && input.source.kind == WALK_REGULAR) {
+        OutputGuard(options->raw, options->input, &input.stamp);
+    }
+    WalkOpened(&input.source, verdict, visit, context);
+    Seam("scanned");
+    const wchar_t* path = InputModulePath(&input, arg);
     if (path != NULL) {
-        Decode(decoder, path, verdict, options, result);
+        Decode(decoder, path, verdict, options, result, &input, arg);
     } else {
         snprintf(verdict->reason, sizeof verdict->reason, "the name is too long");
     }
@@ -170,10 +179,21 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
         fix->kind = REWRITE_NONE;
         snprintf(fix->why, sizeof fix->why, "ask again once the program that writes it has closed it");
     } else if (!result->opened || result->pastEnd) {
-        RewriteScan(arg, fix);
+        RewriteScanOpened(&input.source, fix);
     }
+    if (result->changed == INPUT_SAME) {
+        result->changed = (int)InputChanged(&input, arg);
+    }
+    CloseInput(&input);
 }
 
 Outcome OutcomeOf(const Result* result) {
     return ResultOk(result) ? WHOLE : !result->opened ? REFUSED : CutShort(result) ? CUT_SHORT : NOT_READ_WHOLE;
+}
+
+const char* ChangeWords(InputChange change) {
+    return change == INPUT_RESIZED    ? "its size is not what it was"
+           : change == INPUT_MODIFIED ? "its bytes were written"
+           : change == INPUT_RENAMED  ? "its name now stands for another file"
+                                      : "it did not change";
 }

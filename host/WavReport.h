@@ -43,6 +43,8 @@ typedef struct Decoder {
  * (said on standard error) when one is missing. */
 int Bind(void* library, Decoder* decoder);
 
+struct Output;
+
 typedef struct Options {
     int chunks;
     int json;
@@ -50,6 +52,8 @@ typedef struct Options {
     int force; /* an existing OUT is replaced */
     const ArgChar* rawPath;
     const ArgChar* rewritePath;
+    struct Output* raw; /* --raw's OUT, checked */
+    int input;          /* which FILE of the run this one is */
 } Options;
 
 /* What a report says besides its figures, one line each; JSON joins them
@@ -88,8 +92,8 @@ typedef struct Result {
     int pastEnd;   /* the "data" chunk states more bytes than the file holds */
     int overLimit; /* it states more than the module delivers */
     int allocationFailed;
-    int writeFailed;
-    int writeError; /* errno, when writeFailed */
+    int writeFailed; /* --raw's OUT was not written (said on standard error) */
+    int changed;     /* the file changed while it was read (an InputChange) */
     Warnings warnings;
 } Result;
 
@@ -120,5 +124,8 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
              Examined* out);
 
 Outcome OutcomeOf(const Result* result);
+
+/* What an InputChange found, in words. */
+const char* ChangeWords(InputChange change);
 
 #endif /* WAVINFO_WAVREPORT_H */

@@ -125,59 +125,85 @@ static void SwapHint(const Decoder* decoder, const ArgChar* out) {
             "--rewrite takes OUT first, then FILE\n");
 }
 
+/* FILE's samples in the new file beside OUT, read from the file opened
+ * once, and placed at OUT once the module opens them: 0, or the exit
+ * status of what stopped it (said). */
+static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* in, Input* input,
+                         RewritePlan* plan) {
+    RewriteScanOpened(&input->source, plan);
+    Seam("scanned");
+    if (plan->kind != REWRITE_INTEGER) {
+        char tag[80];
+        WalkFormatTagText(plan->sampleTag, tag, sizeof tag);
+        PrintName(stdout, in);
+        printf(": not rewritten: ");
+        if (plan->kind == REWRITE_NONE) {
+            printf("%s\n", plan->why);
+        } else if (plan->kind == REWRITE_OTHER_FILE) {
+            printf("it is not a WAVE file but another kind of sound file\n");
+        } else {
+            printf("its samples are %s (format tag %s%s), not integer PCM\n",
+                   plan->kind == REWRITE_FLOAT ? "floating-point" : "encoded", tag,
+                   plan->extensible
+                       ? (plan->subFormatKnown ? ", under WAVE_FORMAT_EXTENSIBLE" : ", a sub-format of its own")
+                       : "");
+        }
+        PrintFixLines(in, plan);
+        return 1;
+    }
+    if (OutputOpen(output) == NULL) {
+        return 2;
+    }
+    errno = 0;
+    const int status = RewriteCopyOpened(&input->source, plan, output->beside.file);
+    const int error = errno;
+    /* What the copy read is the scanned file only where it is as it was
+     * when it was opened. */
+    const InputChange change = InputChanged(input, in);
+    if (status != 0 || change != INPUT_SAME) {
+        OutputDiscard(output);
+        if (change != INPUT_SAME) {
+            ErrorAbout(in, "it changed while wavinfo read it (%s): nothing is written", ChangeWords(change));
+            return 2;
+        }
+        return status == 1 ? RewriteFailed(in, "cannot be read again", error != 0 ? strerror(error) : "it changed")
+                           : RewriteFailed(output->beside.out, "cannot be written",
+                                           error != 0 ? strerror(error) : "a write failed");
+    }
+    if (OutputClose(output) != 0) {
+        return 2;
+    }
+    ArgChar scratch[4200];
+    const ArgChar* temp = OutputTempPath(output, scratch, sizeof scratch / sizeof scratch[0]);
+    if (temp == NULL || !ModuleOpens(decoder, temp, plan)) {
+        OutputDiscard(output);
+        return RewriteFailed(output->beside.out, "not written",
+                             "the module does not open the rewritten file as it should (please report the file)");
+    }
+    return OutputCommit(output) != 0 ? 2 : 0;
+}
+
 int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force) {
-    const OutputRefusal refusal = CheckOutput("--rewrite", out, &in, 1, force);
+    static Output output;
+    const OutputRefusal refusal = OutputPrepare(&output, "--rewrite", out, &in, 1, force);
     if (refusal == OUTPUT_EXISTS) {
         SwapHint(decoder, out);
     }
     if (refusal != OUTPUT_FREE) {
+        OutputEnd(&output);
         return 2;
     }
-    RewritePlan plan;
-    RewriteScan(in, &plan);
-    if (plan.kind != REWRITE_INTEGER) {
-        char tag[80];
-        WalkFormatTagText(plan.sampleTag, tag, sizeof tag);
-        PrintName(stdout, in);
-        printf(": not rewritten: ");
-        if (plan.kind == REWRITE_NONE) {
-            printf("%s\n", plan.why);
-        } else if (plan.kind == REWRITE_OTHER_FILE) {
-            printf("it is not a WAVE file but another kind of sound file\n");
-        } else {
-            printf("its samples are %s (format tag %s%s), not integer PCM\n",
-                   plan.kind == REWRITE_FLOAT ? "floating-point" : "encoded", tag,
-                   plan.extensible
-                       ? (plan.subFormatKnown ? ", under WAVE_FORMAT_EXTENSIBLE" : ", a sub-format of its own")
-                       : "");
-        }
-        PrintFixLines(in, &plan);
-        return 1;
+    static Input input;
+    OpenInput(in, &input);
+    if (input.source.kind == WALK_REGULAR) {
+        OutputGuard(&output, 0, &input.stamp);
     }
-    static Output output;
-    if (OutputOpen(&output, out) == NULL) {
-        return RewriteFailed(out, "cannot be written", strerror(errno));
-    }
-    errno = 0;
-    const int status = RewriteCopy(in, &plan, output.file);
-    const int error = errno;
+    static RewritePlan plan;
+    const int status = RewriteOpened(decoder, &output, in, &input, &plan);
+    CloseInput(&input);
+    OutputEnd(&output);
     if (status != 0) {
-        OutputDiscard(&output);
-        return status == 1 ? RewriteFailed(in, "cannot be read again", error != 0 ? strerror(error) : "it changed")
-                           : RewriteFailed(out, "cannot be written", error != 0 ? strerror(error) : "a write failed");
-    }
-    const int closed = OutputClose(&output);
-    if (closed != 0) {
-        return RewriteFailed(out, "cannot be written", strerror(closed));
-    }
-    if (!ModuleOpens(decoder, output.temp, &plan)) {
-        OutputDiscard(&output);
-        return RewriteFailed(out, "not written",
-                             "the module does not open the rewritten file as it should (please report the file)");
-    }
-    const int committed = OutputCommit(&output);
-    if (committed != 0) {
-        return RewriteFailed(out, "cannot be written", strerror(committed));
+        return status;
     }
     PrintName(stdout, in);
     printf(": rewritten as ");

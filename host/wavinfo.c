@@ -114,7 +114,7 @@ static void PrintCounts(int opened, int cutShort, int refused) {
 int WAVINFO_MAIN(int argc, ArgChar** argv) {
     SystemStart();
     const ArgChar* library = kDefaultLibrary;
-    Options options = {0, 0, 0, 0, NULL, NULL};
+    Options options = {0, 0, 0, 0, NULL, NULL, NULL, 0};
     /* Options may come before or after the names; "--" ends them. The
      * names are gathered in place at the front of argv. */
     int files = 0;
@@ -188,16 +188,25 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
         const int status = Rewrite(&decoder, options.rewritePath, argv[0], options.force);
         return OutputWritten(status);
     }
-    if (options.rawPath != NULL &&
-        CheckOutput("--raw", options.rawPath, (const ArgChar* const*)argv, files, options.force) != OUTPUT_FREE) {
-        return 2;
+    static Output raw;
+    if (options.rawPath != NULL) {
+        options.raw = &raw;
+        if (OutputPrepare(&raw, "--raw", options.rawPath, (const ArgChar* const*)argv, files, options.force) !=
+            OUTPUT_FREE) {
+            OutputEnd(&raw);
+            return 2;
+        }
     }
     int counts[REFUSED + 1] = {0, 0, 0, 0};
     for (int i = 0; i < files; ++i) {
+        options.input = i;
         ++counts[ReportFile(&decoder, argv[i], &options)];
         if (OutputWritten(0) != 0) {
             return 2;
         }
+    }
+    if (options.raw != NULL) {
+        OutputEnd(&raw);
     }
     if (files > 1 && !options.json) {
         PrintCounts(files - counts[REFUSED], counts[CUT_SHORT], counts[REFUSED]);

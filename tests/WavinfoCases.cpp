@@ -1144,8 +1144,8 @@ TEST_P(WavinfoWrites, ANewFile) {
 }
 
 // OUT that is not a file (a folder) is not replaced, even with --force;
-// OUT in a folder that does not exist gets the system's words. Nothing is
-// written either way.
+// OUT in a folder that does not exist gets the system's words, naming OUT,
+// before FILE is read. Nothing is written either way.
 TEST_P(WavinfoWrites, NothingWhereOutCannotBe) {
     const std::string in = PathOf("in.wav");
     testsupport::WriteFile(in, GetParam().file);
@@ -1159,11 +1159,9 @@ TEST_P(WavinfoWrites, NothingWhereOutCannotBe) {
         << output;
     EXPECT_EQ(status, 2);
     output = Write(PathOf("missing") + "/out.wav", in, &status);
-    EXPECT_NE(
-        output.find(GetParam().failed == 2 ? "out.wav: cannot be written: " : "in.wav: cannot write the raw samples: "),
-        std::string::npos)
-        << output;
-    EXPECT_EQ(status, GetParam().failed);
+    EXPECT_NE(output.find("out.wav: cannot be written: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("in.wav"), std::string::npos) << "refused before FILE is read: " << output;
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(Listing(PathOf("")), before);
     EXPECT_TRUE(Listing(PathOf("folder")).empty());
 }
@@ -1194,10 +1192,7 @@ TEST_P(WavinfoWrites, ThatFailsLeavesNoPartialOut) {
         setrlimit(RLIMIT_FSIZE, &was);
         signal(SIGXFSZ, SIG_DFL);
         if (ignored) {
-            EXPECT_NE(output.find(GetParam().failed == 2 ? "out.wav: cannot be written: File too large\n"
-                                                         : "in.wav: cannot write the raw samples: File too large\n"),
-                      std::string::npos)
-                << output;
+            EXPECT_NE(output.find("out.wav: cannot be written: File too large\n"), std::string::npos) << output;
             EXPECT_EQ(status, GetParam().failed);
         } else {
             EXPECT_NE(status, 0) << output;
