@@ -129,6 +129,8 @@ OutputRefusal OutputPrepare(Output* output, const char* option, const ArgChar* o
         NotWritten(out, "the file exists, and --force replaces it\n");
         return OUTPUT_EXISTS;
     }
+    output->outExisted = kind == OUT_FILE;
+    output->outStamp = at;
     return OUTPUT_FREE;
 }
 
@@ -193,7 +195,7 @@ int OutputCommit(Output* output) {
     const OutKind kind = BesideKind(&output->beside, &at);
     const int error = errno;
     int placed = EEXIST;
-    if (kind == OUT_NONE || (kind == OUT_FILE && !output->force)) {
+    if (kind == OUT_NONE) {
         placed = PlaceNew(&output->beside);
     } else if (kind == OUT_FILE) {
         const int input = InputAt(output, &at);
@@ -202,7 +204,10 @@ int OutputCommit(Output* output) {
             SayIsInput(output, input, "it is now ");
             return 1;
         }
-        placed = PlaceOver(&output->beside, &at);
+        /* --force replaces the file it was given, not one put there since. */
+        placed = output->force && output->outExisted && SameFile(&at, &output->outStamp)
+                     ? PlaceOver(&output->beside, &at)
+                     : PlaceNew(&output->beside);
     } else {
         OutputDiscard(output);
         Refusal(output, kind, error);

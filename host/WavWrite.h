@@ -9,9 +9,10 @@
  * beside OUT, placed at OUT's name when they are all there, so that OUT is
  * either whole or as it was, and a failure or a signal leaves nothing
  * beside it. The placing itself cannot replace a file that appeared
- * meanwhile: without --force it places the file only where OUT's name is
- * still free, and with --force it looks at OUT again at that moment and
- * refuses where OUT has become one of the files the run reads.
+ * meanwhile: it places the file only where OUT's name is still free, and
+ * with --force looks at OUT again at that moment and replaces only the
+ * file that was there when it was checked, and never one of the files the
+ * run reads.
  */
 #ifndef WAVINFO_WAVWRITE_H
 #define WAVINFO_WAVWRITE_H
@@ -36,6 +37,8 @@ typedef struct Output {
     struct Guarded* guarded; /* the FILEs as they were checked and as they were opened */
     int guardedCount;
     int guardedCapacity;
+    int outExisted;     /* OUT was a file when it was checked: --force replaces that file alone */
+    FileStamp outStamp; /* which */
     Beside beside;
 } Output;
 
