@@ -266,10 +266,14 @@ int OpenBeside(const ArgChar* out, Beside* beside) {
     if (folder + 40 > sizeof beside->temp / sizeof beside->temp[0]) {
         return ENAMETOOLONG;
     }
+    /* The folder as "FOLDER\." (".", "C:\.", "C:."): the folder itself,
+     * and a file's own attributes where FOLDER is a file. */
     wcsncpy(beside->temp, out, folder);
+    beside->temp[folder] = L'.';
+    beside->temp[folder + 1] = 0;
+    const DWORD attributes = GetFileAttributesW(beside->temp);
     beside->temp[folder] = 0;
     if (!IsSystemName(out, out + folder)) {
-        const DWORD attributes = GetFileAttributesW(folder == 0 ? L"." : beside->temp);
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             const DWORD error = GetLastError();
             return error == ERROR_FILE_NOT_FOUND ? ENOENT : SystemErrno(error);

@@ -111,6 +111,10 @@ struct Attack {
     Out outAfter;
     In inAfter;
     bool posixOnly;
+    // Windows: FILE is held shared with readers alone while wavinfo reads
+    // it, so the step itself is refused (the seam's exit status 99), and
+    // FILE and OUT are as they were.
+    bool heldOnWindows = false;
 };
 
 void PrintTo(const Attack& attack, std::ostream* os) { *os << attack.name; }
@@ -154,15 +158,15 @@ std::vector<Attack> Attacks() {
          "in.wav: rewritten as", Out::Written, In::Before, false},
         // FILE grows between the scan and the copy: nothing is written.
         {"RewriteFileGrows", "--rewrite", false, false, "out.wav", "scanned|append|{in}|more", 2, grew,
-         Out::Absent, In::Grown, false},
+         Out::Absent, In::Grown, false, true},
         {"RawFileGrows", "--raw", false, false, "out.wav", "scanned|append|{in}|more", 1, grew,
-         Out::Absent, In::Grown, false},
+         Out::Absent, In::Grown, false, true},
         // FILE's name given to another file between the scan and the copy:
         // the run reads the file it opened, whole and alone.
         {"RewriteFileReplaced", "--rewrite", false, false, "out.wav", "scanned|rename|{other}|{in}", 0,
-         "in.wav: rewritten as", Out::Written, In::Other, true},
+         "in.wav: rewritten as", Out::Written, In::Other, false, true},
         {"RawFileReplaced", "--raw", false, false, "out.wav", "scanned|rename|{other}|{in}", 0, "",
-         Out::Written, In::Other, true},
+         Out::Written, In::Other, false, true},
         // The longest name a folder takes: the new file's own name is short.
         {"LongestOutName", "--rewrite", false, false, nullptr, "", 0, "in.wav: rewritten as", Out::Written,
          In::Before, false},
@@ -240,6 +244,13 @@ TEST_P(WavinfoAttacks, KeepWhatItWasNotAskedToWrite) {
     int status = -1;
     const std::string output = testsupport::RunWavinfo(arguments, &status, true, testsupport::WavinfoBuild::Seam);
     SCOPED_TRACE(output);
+    if (attack.heldOnWindows && !kPosix) {
+        EXPECT_EQ(status, 99) << "the step on FILE was not refused";
+        EXPECT_FALSE(BytesAt(out).has_value());
+        EXPECT_EQ(BytesAt(in), file.Bytes());
+        EXPECT_EQ(LeftBeside(PathOf("")), std::vector<std::string>{});
+        return;
+    }
     ASSERT_NE(status, 99) << "the seam's step failed";
     if (attack.status < 0) {
         EXPECT_NE(status, 0);
