@@ -191,6 +191,26 @@ Outcome OutcomeOf(const Result* result) {
     return ResultOk(result) ? WHOLE : !result->opened ? REFUSED : CutShort(result) ? CUT_SHORT : NOT_READ_WHOLE;
 }
 
+/* The open file's size and last change against what they were when it was
+ * opened; and, where the module opened FILE by its name, that the name
+ * still stands for the open file. */
+InputChange InputChanged(const Input* input, const ArgChar* path) {
+    FileStamp now;
+    if (!OpenFileStamp(input, &now)) {
+        return INPUT_SAME;
+    }
+    if (now.size != input->stamp.size) {
+        return INPUT_RESIZED;
+    }
+    if (now.modified != input->stamp.modified) {
+        return INPUT_MODIFIED;
+    }
+    if (input->moduleByName && !(StampOf(path, &now) && SameFile(&now, &input->stamp))) {
+        return INPUT_RENAMED;
+    }
+    return INPUT_SAME;
+}
+
 const char* ChangeWords(InputChange change) {
     return change == INPUT_RESIZED    ? "its size is not what it was"
            : change == INPUT_MODIFIED ? "its bytes were written"

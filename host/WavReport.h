@@ -125,6 +125,15 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
 
 Outcome OutcomeOf(const Result* result);
 
+/* What changed of FILE since it was opened. */
+typedef enum InputChange {
+    INPUT_SAME,
+    INPUT_RESIZED,  /* the open file's size */
+    INPUT_MODIFIED, /* its bytes were written */
+    INPUT_RENAMED,  /* FILE's name now stands for another file (only where the module opens by that name) */
+} InputChange;
+InputChange InputChanged(const Input* input, const ArgChar* path);
+
 /* What an InputChange found, in words. */
 const char* ChangeWords(InputChange change);
 

@@ -128,8 +128,7 @@ static void SwapHint(const Decoder* decoder, const ArgChar* out) {
 /* FILE's samples in the new file beside OUT, read from the file opened
  * once, and placed at OUT once the module opens them: 0, or the exit
  * status of what stopped it (said). */
-static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* in, Input* input,
-                         RewritePlan* plan) {
+static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* in, Input* input, RewritePlan* plan) {
     RewriteScanOpened(&input->source, plan);
     Seam("scanned");
     if (plan->kind != REWRITE_INTEGER) {

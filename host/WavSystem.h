@@ -110,8 +110,8 @@ int SameFile(const FileStamp* one, const FileStamp* other);
  * module's open and after its close (InputChanged). */
 typedef struct Input {
     WalkSource source;
-    FileStamp stamp;   /* the open file, as opened */
-    int moduleByName;  /* the module is given FILE's own name */
+    FileStamp stamp;  /* the open file, as opened */
+    int moduleByName; /* the module is given FILE's own name */
     wchar_t modulePath[4200];
 } Input;
 
@@ -122,14 +122,8 @@ void OpenInput(const ArgChar* path, Input* input);
  * that does not fit. */
 const wchar_t* InputModulePath(Input* input, const ArgChar* path);
 
-/* What changed since the file was opened. */
-typedef enum InputChange {
-    INPUT_SAME,
-    INPUT_RESIZED,  /* the open file's size */
-    INPUT_MODIFIED, /* its bytes were written */
-    INPUT_RENAMED,  /* FILE's name now stands for another file (only where the module opens by that name) */
-} InputChange;
-InputChange InputChanged(const Input* input, const ArgChar* path);
+/* The open file's stamp now: 0 for a file that is not open. */
+int OpenFileStamp(const Input* input, FileStamp* now);
 void CloseInput(Input* input);
 
 /* ---- OUT: a new file beside it, placed at the end ----------------------- */

@@ -153,8 +153,7 @@ void OpenInput(const ArgChar* path, Input* input) {
         source->kind = WALK_DIRECTORY;
     } else if (!S_ISREG(status.st_mode)) {
         source->kind = WALK_NOT_REGULAR;
-    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-               (source->file = fdopen(fd, "rb")) == NULL) {
+    } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || (source->file = fdopen(fd, "rb")) == NULL) {
         source->kind = WALK_FAILED;
         source->error = errno;
     } else {
@@ -186,23 +185,13 @@ const wchar_t* InputModulePath(Input* input, const ArgChar* path) {
     return ModulePath(path, input->modulePath, capacity);
 }
 
-InputChange InputChanged(const Input* input, const ArgChar* path) {
+int OpenFileStamp(const Input* input, FileStamp* now) {
     struct stat status;
-    FileStamp now;
     if (input->source.kind != WALK_REGULAR || fstat(fileno(input->source.file), &status) != 0) {
-        return INPUT_SAME;
+        return 0;
     }
-    Stamp(&status, &now);
-    if (now.size != input->stamp.size) {
-        return INPUT_RESIZED;
-    }
-    if (now.modified != input->stamp.modified) {
-        return INPUT_MODIFIED;
-    }
-    if (input->moduleByName && !(StampOf(path, &now) && SameFile(&now, &input->stamp))) {
-        return INPUT_RENAMED;
-    }
-    return INPUT_SAME;
+    Stamp(&status, now);
+    return 1;
 }
 
 void CloseInput(Input* input) { WalkClose(&input->source); }
@@ -288,8 +277,8 @@ static void CleanUpAndEnd(int number) {
 }
 
 static const int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
-    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGXFSZ, SIGSYS,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -340,8 +329,8 @@ FILE* CreateBeside(Beside* beside) {
             number /= 36;
         } while (number != 0);
         snprintf(beside->temp, sizeof beside->temp, ".wavinfo-%s", digits + at);
-        const int fd = openat(beside->folder, beside->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                              0666 & ~mask);
+        const int fd =
+            openat(beside->folder, beside->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666 & ~mask);
         if (fd >= 0) {
             ArmCleanup(beside);
             beside->file = fdopen(fd, "wb");

@@ -112,7 +112,8 @@ static void Stamp(const BY_HANDLE_FILE_INFORMATION* info, FileStamp* stamp) {
     stamp->device = info->dwVolumeSerialNumber;
     stamp->index = (uint64_t)info->nFileIndexHigh << 32 | info->nFileIndexLow;
     stamp->size = (uint64_t)info->nFileSizeHigh << 32 | info->nFileSizeLow;
-    stamp->modified = (int64_t)((uint64_t)info->ftLastWriteTime.dwHighDateTime << 32 | info->ftLastWriteTime.dwLowDateTime);
+    stamp->modified =
+        (int64_t)((uint64_t)info->ftLastWriteTime.dwHighDateTime << 32 | info->ftLastWriteTime.dwLowDateTime);
     stamp->mode = info->dwFileAttributes;
 }
 
@@ -159,8 +160,8 @@ void OpenInput(const ArgChar* path, Input* input) {
     memset(input, 0, sizeof *input);
     WalkSource* source = &input->source;
     input->moduleByName = 1;
-    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    HANDLE handle =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
         handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, NULL);
@@ -199,24 +200,14 @@ const wchar_t* InputModulePath(Input* input, const ArgChar* path) {
     return path; /* UTF-16 already, as the module takes it */
 }
 
-InputChange InputChanged(const Input* input, const ArgChar* path) {
+int OpenFileStamp(const Input* input, FileStamp* now) {
     BY_HANDLE_FILE_INFORMATION info;
-    FileStamp now;
     if (input->source.kind != WALK_REGULAR ||
         !GetFileInformationByHandle((HANDLE)_get_osfhandle(_fileno(input->source.file)), &info)) {
-        return INPUT_SAME;
+        return 0;
     }
-    Stamp(&info, &now);
-    if (now.size != input->stamp.size) {
-        return INPUT_RESIZED;
-    }
-    if (now.modified != input->stamp.modified) {
-        return INPUT_MODIFIED;
-    }
-    if (!(StampOf(path, &now) && SameFile(&now, &input->stamp))) {
-        return INPUT_RENAMED;
-    }
-    return INPUT_SAME;
+    Stamp(&info, now);
+    return 1;
 }
 
 void CloseInput(Input* input) { WalkClose(&input->source); }
@@ -362,8 +353,8 @@ FILE* CreateBeside(Beside* beside) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         _snwprintf(beside->temp + folder, capacity, L".wavinfo-%lu-%d", (unsigned long)GetCurrentProcessId(), count++);
         beside->temp[sizeof beside->temp / sizeof beside->temp[0] - 1] = 0;
-        HANDLE handle = CreateFileW(beside->temp, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE handle = CreateFileW(beside->temp, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, NULL);
         if (handle != INVALID_HANDLE_VALUE) {
             ArmCleanup(beside->temp);
             const int fd = _open_osfhandle((intptr_t)handle, _O_WRONLY | _O_BINARY);

@@ -76,15 +76,17 @@ static OutputRefusal Refusal(const Output* output, OutKind kind, int error) {
     const ArgChar* out = output->beside.out;
     switch (kind) {
         case OUT_LINK:
-            NotWritten(out, "it is a symbolic link, which wavinfo neither replaces nor writes through (name the file "
-                            "it points to)\n");
+            NotWritten(out,
+                       "it is a symbolic link, which wavinfo neither replaces nor writes through (name the file "
+                       "it points to)\n");
             return OUTPUT_NOT_A_FILE;
         case OUT_OTHER:
             NotWritten(out, "it is not a file (a folder, a device or a pipe), which wavinfo does not replace\n");
             return OUTPUT_NOT_A_FILE;
         case OUT_SYSTEM:
-            NotWritten(out, "it is in the system's own files (a device or a process's state), where wavinfo writes "
-                            "nothing\n");
+            NotWritten(out,
+                       "it is in the system's own files (a device or a process's state), where wavinfo writes "
+                       "nothing\n");
             return OUTPUT_NOT_A_FILE;
         case OUT_ERROR:
             CannotBeWritten(out, error);

@@ -103,11 +103,11 @@ struct Attack {
     const char* name;
     const char* option;
     bool force;
-    bool outBefore;     // OUT holds kEarlier before the run
-    const char* out;    // OUT's name in the case's folder
-    const char* seam;   // the seam's step, "{in}", "{out}", "{other}" standing for those paths; "" for none
-    int status;         // -1: ended by a signal (any status but 0 and 1)
-    const char* gist;   // in what the run printed
+    bool outBefore;    // OUT holds kEarlier before the run
+    const char* out;   // OUT's name in the case's folder
+    const char* seam;  // the seam's step, "{in}", "{out}", "{other}" standing for those paths; "" for none
+    int status;        // -1: ended by a signal (any status but 0 and 1)
+    const char* gist;  // in what the run printed
     Out outAfter;
     In inAfter;
     bool posixOnly;
