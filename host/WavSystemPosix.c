@@ -139,31 +139,42 @@ int SameFile(const FileStamp* one, const FileStamp* other) {
 
 /* ---- FILE: opened once -------------------------------------------------- */
 
+/* What the name stands for, where it is no regular file that is open. */
+static void NotOpened(WalkSource* source, WalkKind kind, int fd) {
+    source->kind = kind;
+    source->error = errno;
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
 void OpenInput(const ArgChar* path, Input* input) {
     memset(input, 0, sizeof *input);
     WalkSource* source = &input->source;
-    /* O_NONBLOCK: opening a FIFO waits for a writer otherwise. It is taken
-     * off again for a regular file, where it changes nothing anyway. */
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    /* Only a regular file is opened: opening a device may act on it (a
+     * tape rewinds), and a FIFO's open waits for a writer. O_NONBLOCK, in
+     * case a FIFO takes the name between the look and the open, is taken
+     * off again for the regular file, where it changes nothing anyway. */
     struct stat status;
+    if (stat(path, &status) != 0) {
+        NotOpened(source, WALK_FAILED, -1);
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        NotOpened(source, S_ISDIR(status.st_mode) ? WALK_DIRECTORY : WALK_NOT_REGULAR, -1);
+        return;
+    }
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 || fstat(fd, &status) != 0) {
-        source->kind = WALK_FAILED;
-        source->error = errno;
-    } else if (S_ISDIR(status.st_mode)) {
-        source->kind = WALK_DIRECTORY;
+        NotOpened(source, WALK_FAILED, fd);
     } else if (!S_ISREG(status.st_mode)) {
-        source->kind = WALK_NOT_REGULAR;
+        NotOpened(source, S_ISDIR(status.st_mode) ? WALK_DIRECTORY : WALK_NOT_REGULAR, fd);
     } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || (source->file = fdopen(fd, "rb")) == NULL) {
-        source->kind = WALK_FAILED;
-        source->error = errno;
+        NotOpened(source, WALK_FAILED, fd);
     } else {
         source->kind = WALK_REGULAR;
         source->size = (uint64_t)status.st_size;
         Stamp(&status, &input->stamp);
-        return;
-    }
-    if (fd >= 0) {
-        close(fd);
     }
 }
 

@@ -149,6 +149,39 @@ int HeldByWriter(const ArgChar* path) {
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+/* The length of the folder part of `path`, up to its last separator (or a
+ * drive's colon). */
+static size_t FolderLength(const wchar_t* path) {
+    size_t folder = 0;
+    for (size_t i = 0; path[i] != 0; ++i) {
+        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') {
+            folder = i + 1;
+        }
+    }
+    return folder;
+}
+
+/* The system's own names: devices (\\.\, \\?\GLOBALROOT, and the DOS
+ * device names CON, NUL, PRN, AUX, COM1-9 and LPT1-9, which name a device
+ * in any folder and with any extension). */
+static int IsSystemName(const wchar_t* path, const wchar_t* name) {
+    if (wcsncmp(path, L"\\\\.\\", 4) == 0 || _wcsnicmp(path, L"\\\\?\\GLOBALROOT", 14) == 0) {
+        return 1;
+    }
+    static const wchar_t* const kDevices[] = {L"CON", L"NUL", L"PRN", L"AUX"};
+    size_t stem = wcscspn(name, L".");
+    while (stem > 0 && (name[stem - 1] == L' ')) {
+        --stem;
+    }
+    for (size_t i = 0; i < sizeof kDevices / sizeof kDevices[0]; ++i) {
+        if (stem == 3 && _wcsnicmp(name, kDevices[i], 3) == 0) {
+            return 1;
+        }
+    }
+    return stem == 4 && (_wcsnicmp(name, L"COM", 3) == 0 || _wcsnicmp(name, L"LPT", 3) == 0) && name[3] >= L'1' &&
+           name[3] <= L'9';
+}
+
 /* ---- FILE: opened once -------------------------------------------------- */
 
 /* FILE is shared with readers alone, as the module shares it: while
@@ -160,6 +193,12 @@ void OpenInput(const ArgChar* path, Input* input) {
     memset(input, 0, sizeof *input);
     WalkSource* source = &input->source;
     input->moduleByName = 1;
+    /* A device's name (NUL, COM1) is not opened: opening one may act on
+     * it. */
+    if (IsSystemName(path, path + FolderLength(path))) {
+        source->kind = WALK_NOT_REGULAR;
+        return;
+    }
     HANDLE handle =
         CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
@@ -213,39 +252,6 @@ int OpenFileStamp(const Input* input, FileStamp* now) {
 void CloseInput(Input* input) { WalkClose(&input->source); }
 
 /* ---- OUT: a new file beside it ------------------------------------------ */
-
-/* The length of the folder part of `path`, up to its last separator (or a
- * drive's colon). */
-static size_t FolderLength(const wchar_t* path) {
-    size_t folder = 0;
-    for (size_t i = 0; path[i] != 0; ++i) {
-        if (path[i] == L'\\' || path[i] == L'/' || path[i] == L':') {
-            folder = i + 1;
-        }
-    }
-    return folder;
-}
-
-/* The system's own names: devices (\\.\, \\?\GLOBALROOT, and the DOS
- * device names CON, NUL, PRN, AUX, COM1-9 and LPT1-9, which name a device
- * in any folder and with any extension). */
-static int IsSystemName(const wchar_t* path, const wchar_t* name) {
-    if (wcsncmp(path, L"\\\\.\\", 4) == 0 || _wcsnicmp(path, L"\\\\?\\GLOBALROOT", 14) == 0) {
-        return 1;
-    }
-    static const wchar_t* const kDevices[] = {L"CON", L"NUL", L"PRN", L"AUX"};
-    size_t stem = wcscspn(name, L".");
-    while (stem > 0 && (name[stem - 1] == L' ')) {
-        --stem;
-    }
-    for (size_t i = 0; i < sizeof kDevices / sizeof kDevices[0]; ++i) {
-        if (stem == 3 && _wcsnicmp(name, kDevices[i], 3) == 0) {
-            return 1;
-        }
-    }
-    return stem == 4 && (_wcsnicmp(name, L"COM", 3) == 0 || _wcsnicmp(name, L"LPT", 3) == 0) && name[3] >= L'1' &&
-           name[3] <= L'9';
-}
 
 int OpenBeside(const ArgChar* out, Beside* beside) {
     memset(beside, 0, sizeof *beside);

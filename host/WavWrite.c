@@ -131,7 +131,7 @@ OutputRefusal OutputPrepare(Output* output, const char* option, const ArgChar* o
         NotWritten(out, "the file exists, and --force replaces it\n");
         return OUTPUT_EXISTS;
     }
-    output->outExisted = kind == OUT_FILE;
+    output->replaceable = kind == OUT_FILE;
     output->outStamp = at;
     return OUTPUT_FREE;
 }
@@ -206,10 +206,11 @@ int OutputCommit(Output* output) {
             SayIsInput(output, input, "it is now ");
             return 1;
         }
-        /* --force replaces the file it was given, not one put there since. */
-        placed = output->force && output->outExisted && SameFile(&at, &output->outStamp)
-                     ? PlaceOver(&output->beside, &at)
-                     : PlaceNew(&output->beside);
+        /* --force replaces the file it was given, not one put there since;
+         * and a run replaces what it wrote itself (--raw, once per file
+         * that opens). */
+        placed = output->replaceable && SameFile(&at, &output->outStamp) ? PlaceOver(&output->beside, &at)
+                                                                         : PlaceNew(&output->beside);
     } else {
         OutputDiscard(output);
         Refusal(output, kind, error);
@@ -219,7 +220,11 @@ int OutputCommit(Output* output) {
         NotWritten(out, "a file appeared at its name while wavinfo wrote, and it is kept\n");
         return 1;
     }
-    return placed != 0 ? CannotBeWritten(out, placed) : 0;
+    if (placed != 0) {
+        return CannotBeWritten(out, placed);
+    }
+    output->replaceable = BesideKind(&output->beside, &output->outStamp) == OUT_FILE;
+    return 0;
 }
 
 void OutputDiscard(Output* output) { RemoveBeside(&output->beside); }

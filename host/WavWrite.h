@@ -37,7 +37,7 @@ typedef struct Output {
     struct Guarded* guarded; /* the FILEs as they were checked and as they were opened */
     int guardedCount;
     int guardedCapacity;
-    int outExisted;     /* OUT was a file when it was checked: --force replaces that file alone */
+    int replaceable;    /* OUT is a file the run may replace: the one --force was given, or what it wrote */
     FileStamp outStamp; /* which */
     Beside beside;
 } Output;
