@@ -290,7 +290,27 @@ TEST_P(WavinfoAttacks, KeepWhatItWasNotAskedToWrite) {
 INSTANTIATE_TEST_SUITE_P(Attacks, WavinfoAttacks, ::testing::ValuesIn(Attacks()),
                          [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A DOS device name (NUL, CON, COM1...) names the device in every folder
+// and with any extension: never OUT, even with --force.
+TEST_F(DecoderTest, WavinfoWritesNoDeviceName) {
+    const std::string in = PathOf("in.wav");
+    testsupport::WriteFile(in, kExtensible);
+    for (const char* name : {"NUL", "nul.wav", "COM1"}) {
+        for (const char* option : {"--raw", "--rewrite"}) {
+            SCOPED_TRACE(std::string(name) + " " + option);
+            int status = -1;
+            const std::string output = testsupport::RunWavinfo(
+                {"--library", testsupport::LibraryUnderTest(), option, PathOf(name), "--force", in}, &status, true);
+            EXPECT_NE(output.find(std::string(name) + ": not written: it is in the system's own files"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(status, 2);
+        }
+    }
+    EXPECT_EQ(LeftBeside(PathOf("")), std::vector<std::string>{});
+}
+#else
 // A replaced OUT keeps its permissions, and (where the run may set it, as
 // root) its owner and group, as cp over an existing file does.
 TEST_F(DecoderTest, WavinfoKeepsAReplacedOutsModeAndOwner) {
