@@ -404,11 +404,17 @@ int PlaceNew(Beside* beside) {
     return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : SystemErrno(error);
 }
 
-/* ReplaceFileW gives the new file the replaced one's attributes, owner and
- * permissions (its security descriptor), as cp over an existing file
- * does. */
+/* The new file takes the replaced one's attributes (hidden, system,
+ * archive, not indexed; a read-only file is not replaced at all), and
+ * ReplaceFileW its place, as cp over an existing file keeps its mode. */
 int PlaceOver(Beside* beside, const FileStamp* was) {
-    (void)was;
+    const DWORD kept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((was->mode & kept) != 0 && !SetFileAttributesW(beside->temp, was->mode & kept)) {
+        const DWORD error = GetLastError();
+        RemoveBeside(beside);
+        return SystemErrno(error);
+    }
     if (ReplaceFileW(beside->out, beside->temp, NULL, REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) {
         return Placed(beside);
     }

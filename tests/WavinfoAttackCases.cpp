@@ -310,6 +310,24 @@ TEST_F(DecoderTest, WavinfoWritesNoDeviceName) {
     }
     EXPECT_EQ(LeftBeside(PathOf("")), std::vector<std::string>{});
 }
+
+// A replaced OUT keeps its attributes (hidden, here), as ReplaceFileW
+// gives them to the file that takes its place.
+TEST_F(DecoderTest, WavinfoKeepsAReplacedOutsAttributes) {
+    const std::string in = PathOf("in.wav");
+    const std::string out = PathOf("out.wav");
+    testsupport::WriteFile(in, kExtensible);
+    testsupport::WriteFile(out, WavBuilder::Bare().Raw(kEarlier));
+    ASSERT_NE(SetFileAttributesW(testsupport::Wide(out).c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+    int status = -1;
+    const std::string output = testsupport::RunWavinfo(
+        {"--library", testsupport::LibraryUnderTest(), "--rewrite", out, in, "--force"}, &status, true);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(BytesAt(out), Canonical(2, 48000, 24, kSamples).Bytes());
+    const DWORD attributes = GetFileAttributesW(testsupport::Wide(out).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
 #else
 // A replaced OUT keeps its permissions, and (where the run may set it, as
 // root) its owner and group, as cp over an existing file does.
