@@ -290,6 +290,26 @@ TEST_P(WavinfoAttacks, KeepWhatItWasNotAskedToWrite) {
 INSTANTIATE_TEST_SUITE_P(Attacks, WavinfoAttacks, ::testing::ValuesIn(Attacks()),
                          [](const ::testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
 
+// The report alone of a FILE that grows while it is read (POSIX: on
+// Windows no program may write FILE while wavinfo holds it): said on
+// standard error, exit status 1.
+TEST_F(DecoderTest, WavinfoSaysAFileChangedWhileItWasRead) {
+    if (!kPosix) {
+        GTEST_SKIP() << "FILE is held shared with readers alone here";
+    }
+    const std::string in = PathOf("in.wav");
+    testsupport::WriteFile(in, Canonical(2, 48000, 24, kSamples));
+    const SeamStep seam("scanned|append|" + in + "|more");
+    int status = -1;
+    const std::string output = testsupport::RunWavinfo({"--library", testsupport::LibraryUnderTest(), in}, &status,
+                                                       true, testsupport::WavinfoBuild::Seam);
+    EXPECT_NE(output.find("in.wav: it changed while wavinfo read it (its size is not what it was): the report may mix "
+                          "what it held before and after\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(status, 1);
+}
+
 #ifdef _WIN32
 // A DOS device name (NUL, CON, COM1...) names the device in every folder
 // and with any extension: never OUT, even with --force.
