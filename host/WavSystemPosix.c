@@ -304,7 +304,7 @@ static const int kEndingSignals[] = {
 static void Catch(int number) {
     struct sigaction was;
     /* A signal the caller ignores (nohup, a background job) stays ignored. */
-    if (sigaction(number, NULL, &was) == 0 && was.sa_handler == SIG_DFL) {
+    if (sigaction(number, NULL, &was) == 0 && was.sa_handler != SIG_IGN) {
         signal(number, CleanUpAndEnd);
     }
 }
