@@ -196,9 +196,5 @@ Outcome ReportFile(const Decoder* decoder, const ArgChar* arg, const Options* op
     if (result->overLimit) {
         ErrorAbout(arg, "the module delivers only the first %lu bytes of the samples", (unsigned long)MODULE_LIMIT);
     }
-    if (result->writeFailed) {
-        ErrorAbout(arg, "cannot write the raw samples: %s",
-                   result->writeError != 0 ? strerror(result->writeError) : "the file was not written whole");
-    }
     return OutcomeOf(result);
 }

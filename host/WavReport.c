@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include "WavRewrite.h"
-#include "WavWrite.h"
 
 int Bind(void* library, Decoder* decoder) {
 #define BIND(field, type)                                                        \
@@ -72,10 +71,14 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
         result->crc = (uint32_t)crc32_z(0, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
     }
     decoder->CloseFile();
-    if (samples != NULL && options->rawPath != NULL) {
-        result->writeError =
-            WriteWholeFile(options->rawPath, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
-        result->writeFailed = result->writeError != 0;
+    if (samples != NULL && options->raw != NULL) {
+        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
+        errno = 0;
+        if (fwrite(samples, 1, count, options->raw->file) == count) {
+            options->raw->written = 1;
+        } else {
+            options->raw->error = errno != 0 ? errno : EIO;
+        }
     }
     free(samples);
 }
@@ -91,7 +94,7 @@ static int CutShort(const Result* result) {
 
 int ResultOk(const Result* result) {
     const int read = !result->samplesRead ||
-                     (!result->allocationFailed && !result->writeFailed && result->delivered == result->expected);
+                     (!result->allocationFailed && result->delivered == result->expected);
     return result->opened && !result->pastEnd && !result->overLimit && read;
 }
 

@@ -43,6 +43,14 @@ typedef struct Decoder {
  * (said on standard error) when one is missing. */
 int Bind(void* library, Decoder* decoder);
 
+/* Where --raw puts the samples of its one FILE: the new file beside OUT,
+ * and what became of the writing. */
+typedef struct RawSamples {
+    FILE* file;
+    int written; /* the file opened, and every byte the module delivered went out */
+    int error;   /* the errno of a write that failed, else 0 */
+} RawSamples;
+
 typedef struct Options {
     int chunks;
     int json;
@@ -50,6 +58,7 @@ typedef struct Options {
     int force; /* an existing OUT is replaced */
     const ArgChar* rawPath;
     const ArgChar* rewritePath;
+    RawSamples* raw; /* while --raw's OUT is written */
 } Options;
 
 /* What a report says besides its figures, one line each; JSON joins them
@@ -88,8 +97,6 @@ typedef struct Result {
     int pastEnd;   /* the "data" chunk states more bytes than the file holds */
     int overLimit; /* it states more than the module delivers */
     int allocationFailed;
-    int writeFailed;
-    int writeError; /* errno, when writeFailed */
     Warnings warnings;
 } Result;
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "WavFix.h"
+#include "WavOriginal.h"
 #include "WavPrint.h"
 #include "WavRewrite.h"
 #include "WavWrite.h"
@@ -105,32 +106,28 @@ static int RewriteFailed(const ArgChar* name, const char* what, const char* why)
     return 2;
 }
 
-/* OUT exists and is a file that --rewrite would rewrite: the arguments are
- * most likely the wrong way round, FILE before OUT. */
-static void SwapHint(const Decoder* decoder, const ArgChar* out) {
-    static wchar_t scratch[4200];
-    const wchar_t* path = ModulePath(out, scratch, sizeof scratch / sizeof scratch[0]);
-    RewritePlan plan;
-    if (path == NULL || decoder->TestFile(path)) {
-        return;
+/* FILE opens whole already: nothing is written, --force or not, and where
+ * OUT is an original, the likely mistake is named. */
+static int NothingToRewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in) {
+    PrintName(stdout, in);
+    printf(": not rewritten: it opens already: nothing to rewrite\n");
+    if (IsOriginal(decoder, out, in, NOT_READ_WHOLE_FILE)) {
+        ErrorAbout(out, "a sound file that the module does not read whole: " OTHER_WAY_ROUND("--rewrite"));
     }
-    RewriteScan(out, &plan);
-    if (plan.kind != REWRITE_INTEGER) {
-        return;
-    }
-    fprintf(stderr, "wavinfo: ");
-    PrintName(stderr, out);
-    fprintf(stderr,
-            " is itself a file that --rewrite rewrites: were the arguments meant the other way round? "
-            "--rewrite takes OUT first, then FILE\n");
+    return 1;
 }
 
 int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force) {
-    const OutputRefusal refusal = CheckOutput("--rewrite", out, &in, 1, force);
-    if (refusal == OUTPUT_EXISTS) {
-        SwapHint(decoder, out);
+    if (OpensWhole(decoder, in)) {
+        return NothingToRewrite(decoder, out, in);
     }
-    if (refusal != OUTPUT_FREE) {
+    if (IsOriginal(decoder, out, in, NOT_READ_WHOLE_FILE)) {
+        ErrorAbout(out,
+                   "not written: it is a sound file that the module does not read whole, so no earlier rewrite, "
+                   "and --rewrite never replaces one, --force or not: " OTHER_WAY_ROUND("--rewrite"));
+        return 2;
+    }
+    if (CheckOutput("--rewrite", out, &in, 1, force) != OUTPUT_FREE) {
         return 2;
     }
     RewritePlan plan;

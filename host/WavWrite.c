@@ -85,18 +85,3 @@ void OutputDiscard(Output* output) {
     RemoveFile(output->temp);
     DisarmCleanup();
 }
-
-int WriteWholeFile(const ArgChar* out, const void* bytes, size_t count) {
-    static Output output;
-    errno = 0;
-    if (OutputOpen(&output, out) == NULL) {
-        return Failure();
-    }
-    if (fwrite(bytes, 1, count, output.file) != count) {
-        const int error = Failure();
-        OutputDiscard(&output);
-        return error;
-    }
-    const int error = OutputClose(&output);
-    return error != 0 ? error : OutputCommit(&output);
-}

@@ -46,7 +46,4 @@ int OutputCommit(Output* output);
 /* The new file closed and removed: OUT as it was. */
 void OutputDiscard(Output* output);
 
-/* `count` bytes as the whole of OUT: 0 or the errno of what failed. */
-int WriteWholeFile(const ArgChar* out, const void* bytes, size_t count);
-
 #endif /* WAVINFO_WAVWRITE_H */

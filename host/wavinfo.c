@@ -15,10 +15,10 @@
 #include <string.h>
 
 #include "WavPrint.h"
+#include "WavRawCommand.h"
 #include "WavReport.h"
 #include "WavRewriteCommand.h"
 #include "WavSystem.h"
-#include "WavWrite.h"
 
 #ifndef WAVINFO_VERSION
 #define WAVINFO_VERSION "unknown"
@@ -76,14 +76,28 @@ static const char kUsage[] =
     "1 when FILE's samples are not integer PCM (nothing is written), 2 for an\n"
     "OUT that may not be written or a rewrite that cannot be written whole.\n";
 
-/* A usage error in one line, then where to read more; exit status 2. */
+/* The end of a usage error's line, then where to read more; exit status
+ * 2. */
+static int TryHelp(void) {
+    fprintf(stderr, "\nTry 'wavinfo --help' for more information.\n");
+    return 2;
+}
+
+/* A usage error in one line: `what`, then the argument it is about. */
 static int UsageError(const char* what, const ArgChar* arg) {
     fprintf(stderr, "wavinfo: %s", what);
     if (arg != NULL) {
         PrintName(stderr, arg);
     }
-    fprintf(stderr, "\nTry 'wavinfo --help' for more information.\n");
-    return 2;
+    return TryHelp();
+}
+
+/* A usage error about an option: its name, then `what`. */
+static int OptionError(const ArgChar* option, const char* what) {
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, option);
+    fprintf(stderr, "%s", what);
+    return TryHelp();
 }
 
 /* Standard output flushed: `status`, or 2 with the system's words on
@@ -111,23 +125,63 @@ static void PrintCounts(int opened, int cutShort, int refused) {
     fprintf(stderr, ", %d %s %s refused\n", refused, Files(refused), refused == 1 ? "is" : "are");
 }
 
+/* A value of an option is a name: neither empty nor "-" (standard input
+ * or output, which wavinfo neither reads nor writes), nor one that begins
+ * with "-", which is most likely the next option where the value was left
+ * out (--rewrite --force x.wav). */
+static int IsAName(const ArgChar* value) { return value[0] != 0 && value[0] != ARG('-'); }
+
+/* The usage error for a value that is no name. */
+static int NotAName(const ArgChar* option, const ArgChar* value) {
+    if (value[0] == 0) {
+        return OptionError(option, " needs a name, and \"\" names nothing");
+    }
+    if (ArgCompare(value, ARG("-")) == 0) {
+        return OptionError(option,
+                           " needs a name, and \"-\" would be a standard stream, which wavinfo does not use (a "
+                           "file named \"-\" is ./-)");
+    }
+    fprintf(stderr, "wavinfo: ");
+    PrintName(stderr, option);
+    fprintf(stderr, " needs a name, and \"");
+    PrintName(stderr, value);
+    fprintf(stderr, "\" looks like an option (a file whose name begins with \"-\" is ./");
+    PrintName(stderr, value);
+    fprintf(stderr, ")");
+    return TryHelp();
+}
+
+/* Where an option that takes a value keeps it; NULL for any other
+ * argument. */
+static const ArgChar** ValueOf(const ArgChar* arg, const ArgChar** library, Options* options) {
+    if (ArgCompare(arg, ARG("--library")) == 0) {
+        return library;
+    }
+    if (ArgCompare(arg, ARG("--raw")) == 0) {
+        return &options->rawPath;
+    }
+    return ArgCompare(arg, ARG("--rewrite")) == 0 ? &options->rewritePath : NULL;
+}
+
 int WAVINFO_MAIN(int argc, ArgChar** argv) {
     SystemStart();
-    const ArgChar* library = kDefaultLibrary;
-    Options options = {0, 0, 0, 0, NULL, NULL};
-    /* Options may come before or after the names; "--" ends them. The
-     * names are gathered in place at the front of argv. */
+    const ArgChar* library = NULL;
+    Options options = {0, 0, 0, 0, NULL, NULL, NULL};
+    /* Options may come before or after the names; after "--" every
+     * argument is a name, "-" too. The names are gathered in place at the
+     * front of argv. */
     int files = 0;
     int optionsEnd = 0;
     for (int i = 1; i < argc; ++i) {
         const ArgChar* arg = argv[i];
-        if (ArgCompare(arg, ARG("-")) == 0) {
+        const ArgChar** value = NULL;
+        if (optionsEnd || arg[0] != ARG('-')) {
+            argv[files++] = argv[i];
+        } else if (ArgCompare(arg, ARG("-")) == 0) {
             fprintf(stderr,
                     "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each "
                     "file by its path (a file named \"-\" is ./-)\n");
             return 2;
-        } else if (optionsEnd || arg[0] != ARG('-')) {
-            argv[files++] = argv[i];
         } else if (ArgCompare(arg, ARG("--")) == 0) {
             optionsEnd = 1;
         } else if (ArgCompare(arg, ARG("--help")) == 0 || ArgCompare(arg, ARG("-h")) == 0) {
@@ -144,18 +198,18 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
             options.noSamples = 1;
         } else if (ArgCompare(arg, ARG("--force")) == 0) {
             options.force = 1;
-        } else if (ArgCompare(arg, ARG("--library")) == 0 || ArgCompare(arg, ARG("--raw")) == 0 ||
-                   ArgCompare(arg, ARG("--rewrite")) == 0) {
+        } else if ((value = ValueOf(arg, &library, &options)) != NULL) {
+            /* Given twice, one of the two would be dropped unseen. */
+            if (*value != NULL) {
+                return OptionError(arg, " is given twice: it takes one name");
+            }
             if (i + 1 == argc) {
                 return UsageError("a value is missing after ", arg);
             }
-            if (ArgCompare(arg, ARG("--library")) == 0) {
-                library = argv[++i];
-            } else if (ArgCompare(arg, ARG("--raw")) == 0) {
-                options.rawPath = argv[++i];
-            } else {
-                options.rewritePath = argv[++i];
+            if (!IsAName(argv[i + 1])) {
+                return NotAName(arg, argv[i + 1]);
             }
+            *value = argv[++i];
         } else {
             return UsageError("unknown option ", arg);
         }
@@ -172,8 +226,14 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
     if (options.rewritePath != NULL && files != 1) {
         return UsageError("--rewrite takes one FILE", NULL);
     }
+    if (options.rawPath != NULL && files != 1) {
+        return UsageError("--raw takes one FILE", NULL);
+    }
     if (options.force && options.rawPath == NULL && options.rewritePath == NULL) {
         return UsageError("--force replaces OUT, and neither --raw nor --rewrite names one", NULL);
+    }
+    if (library == NULL) {
+        library = kDefaultLibrary;
     }
     void* handle = LoadByName(library);
     Decoder decoder;
@@ -188,9 +248,8 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
         const int status = Rewrite(&decoder, options.rewritePath, argv[0], options.force);
         return OutputWritten(status);
     }
-    if (options.rawPath != NULL &&
-        CheckOutput("--raw", options.rawPath, (const ArgChar* const*)argv, files, options.force) != OUTPUT_FREE) {
-        return 2;
+    if (options.rawPath != NULL) {
+        return OutputWritten(Raw(&decoder, options.rawPath, argv[0], &options));
     }
     int counts[REFUSED + 1] = {0, 0, 0, 0};
     for (int i = 0; i < files; ++i) {
