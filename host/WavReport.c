@@ -93,8 +93,7 @@ static int CutShort(const Result* result) {
 }
 
 int ResultOk(const Result* result) {
-    const int read = !result->samplesRead ||
-                     (!result->allocationFailed && result->delivered == result->expected);
+    const int read = !result->samplesRead || (!result->allocationFailed && result->delivered == result->expected);
     return result->opened && !result->pastEnd && !result->overLimit && read;
 }
 
