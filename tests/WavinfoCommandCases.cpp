@@ -128,6 +128,12 @@ std::vector<CommandCase> CommandCases() {
          {"--rewrite", "rec-pcm.wav", "rec.wav"}, {}, 2,
          {"rec-pcm.wav: not written: the file exists, and --force replaces it\n"}, {"other way round"}},
 
+        // A FILE that cannot be rewritten is said first: --force, which
+        // would change nothing, is not offered for the OUT that exists.
+        {"RewriteOfFloatOverAFileThatExists", {{"float.wav", kFloat}, {"notes.txt", kNotes}},
+         {"--rewrite", "notes.txt", "float.wav"}, {}, 1, {"float.wav: not rewritten: its samples are floating-point"},
+         {kForceOffered}},
+
         // ---- --raw: one FILE, never over a sound file --------------------
         // `--force --raw rec.wav other.wav`: OUT is a WAVE file, and FILE
         // is not even read (no report).
