@@ -127,9 +127,9 @@ int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int f
                    "and --rewrite never replaces one, --force or not: " OTHER_WAY_ROUND("--rewrite"));
         return 2;
     }
-    if (CheckOutput("--rewrite", out, &in, 1, force) != OUTPUT_FREE) {
-        return 2;
-    }
+    /* FILE's headers before whether OUT exists: where FILE cannot be
+     * rewritten, that is what to say, not that --force replaces OUT, which
+     * would change nothing. */
     RewritePlan plan;
     RewriteScan(in, &plan);
     if (plan.kind != REWRITE_INTEGER) {
@@ -150,6 +150,9 @@ int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int f
         }
         PrintFixLines(in, &plan);
         return 1;
+    }
+    if (CheckOutput("--rewrite", out, &in, 1, force) != OUTPUT_FREE) {
+        return 2;
     }
     static Output output;
     if (OutputOpen(&output, out) == NULL) {

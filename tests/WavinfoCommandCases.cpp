@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "support/DecoderTest.h"
 
 namespace {
@@ -26,8 +30,11 @@ using testsupport::Samples;
 using testsupport::U32;
 using testsupport::WavBuilder;
 
-// A folder's files by name, each with its bytes ("[folder]" for a folder).
+// A folder's files by name, each with its bytes, or what it is where it is
+// no regular file.
 using Files = std::map<std::string, std::string>;
+const std::string kFolder = "[folder]";
+const std::string kFifo = "[fifo]";  // the case makes one (POSIX), and nothing reads it
 
 const std::string kSamples = Samples(600);
 // Integer samples the module refuses for their layout alone: --rewrite's
@@ -159,6 +166,15 @@ std::vector<CommandCase> CommandCases() {
          {"--raw", "missing/out.raw", "other.wav"}, {}, 2, {"wavinfo: missing/out.raw: cannot be written: "},
          {"PCM WAVE", "other.wav:"}},
 
+        // A FIFO at OUT is no file to replace, --force or not, and is not
+        // opened (which would wait for a writer).
+        {"RawToAFifo", {{"pipe", kFifo}, {"other.wav", kOpens}},
+         {"--force", "--raw", "pipe", "other.wav"}, {}, 2,
+         {"pipe: not written: it is not a file (a folder, a device or a pipe), which wavinfo does not replace\n"}, {}},
+        {"RewriteToAFifo", {{"pipe", kFifo}, {"rec.wav", kRefused}},
+         {"--force", "--rewrite", "pipe", "rec.wav"}, {}, 2,
+         {"pipe: not written: it is not a file (a folder, a device or a pipe), which wavinfo does not replace\n"}, {}},
+
         // ---- Option values, "-" and "--" --------------------------------
         {"OptionAsRewriteOut", {{"rec.wav", kRefused}},
          {"--rewrite", "--force", "rec.wav"}, {}, 2,
@@ -242,8 +258,8 @@ private:
 Files FolderFiles(const std::string& dir) {
     Files files;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(dir))) {
-        std::string bytes = "[folder]";
-        if (!entry.is_directory()) {
+        std::string bytes = entry.is_directory() ? kFolder : kFifo;
+        if (entry.is_regular_file()) {
             std::ifstream file(entry.path(), std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         }
@@ -259,16 +275,25 @@ TEST_P(WavinfoCommand, KeepsWhatItMustNotWrite) {
     const std::string dir = PathOf("case");
     std::filesystem::create_directory(std::filesystem::u8path(dir));
     for (const auto& [name, bytes] : c.before) {
-        testsupport::WriteFile(testsupport::Join(dir, name), WavBuilder::Bare().Raw(bytes));
+        const std::string path = testsupport::Join(dir, name);
+        if (bytes != kFifo) {
+            testsupport::WriteFile(path, WavBuilder::Bare().Raw(bytes));
+            continue;
+        }
+#ifdef _WIN32
+        GTEST_SKIP() << "Windows has no FIFO in a folder";
+#else
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+#endif
     }
     std::vector<std::string> arguments = {"--library", testsupport::LibraryUnderTest()};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     int status = -1;
     std::string output;
-    {
+    testsupport::Promptly("wavinfo in the case's folder", [&] {
         const InFolder in(dir);
         output = testsupport::RunWavinfo(arguments, &status, true);
-    }
+    });
     // A Windows program's text ends its lines with CR LF.
     for (size_t at; (at = output.find("\r\n")) != std::string::npos;) {
         output.erase(at, 1);
