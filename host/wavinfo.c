@@ -193,7 +193,7 @@ int WAVINFO_MAIN(int argc, ArgChar** argv) {
         } else if (ArgCompare(arg, ARG("-")) == 0) {
             fprintf(stderr,
                     "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each "
-                    "file by its path (a file named \"-\" is ./-)\n");
+                    "file by its path (a file named \"-\" is ./-, or - after --)\n");
             return 2;
         } else if (ArgCompare(arg, ARG("--")) == 0) {
             optionsEnd = 1;

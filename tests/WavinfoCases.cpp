@@ -461,7 +461,7 @@ TEST_F(Wavinfo, CommandLineConventions) {
     EXPECT_NE(help.find("Memory: the module delivers the samples in one call"), std::string::npos);
     EXPECT_EQ(Run({"-", good}, &status, "", true),
               "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each file by its path "
-              "(a file named \"-\" is ./-)\n");
+              "(a file named \"-\" is ./-, or - after --)\n");
     EXPECT_EQ(status, 2) << "-";
     EXPECT_EQ(Run({good, "--frobnicate"}, &status), "");
     EXPECT_EQ(status, 2) << "an unknown option, after a name";
