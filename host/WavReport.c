@@ -76,8 +76,13 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
      * as it was when it was opened. */
     result->changed = (int)InputChanged(input, arg);
     if (samples != NULL && options->raw != NULL && result->changed == INPUT_SAME) {
-        result->writeFailed =
-            WriteWholeFile(options->raw, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
+        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
+        errno = 0;
+        if (fwrite(samples, 1, count, options->raw->output->beside.file) == count) {
+            options->raw->written = 1;
+        } else {
+            options->raw->error = errno != 0 ? errno : EIO;
+        }
     }
     free(samples);
 }
@@ -92,8 +97,7 @@ static int CutShort(const Result* result) {
 }
 
 int ResultOk(const Result* result) {
-    const int read = !result->samplesRead ||
-                     (!result->allocationFailed && !result->writeFailed && result->delivered == result->expected);
+    const int read = !result->samplesRead || (!result->allocationFailed && result->delivered == result->expected);
     return result->changed == INPUT_SAME && result->opened && !result->pastEnd && !result->overLimit && read;
 }
 
@@ -150,7 +154,7 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
     static Input input;
     OpenInput(arg, &input);
     if (options->raw != NULL && input.source.kind == WALK_REGULAR) {
-        OutputGuard(options->raw, options->input, &input.stamp);
+        OutputGuard(options->raw->output, 0, &input.stamp);
     }
     WalkOpened(&input.source, verdict, visit, context);
     Seam("scanned");
@@ -183,6 +187,9 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
     }
     if (result->changed == INPUT_SAME) {
         result->changed = (int)InputChanged(&input, arg);
+    }
+    if (options->raw != NULL) {
+        options->raw->changed = result->changed != INPUT_SAME;
     }
     CloseInput(&input);
 }

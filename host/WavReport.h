@@ -45,6 +45,16 @@ int Bind(void* library, Decoder* decoder);
 
 struct Output;
 
+/* Where --raw puts the samples of its one FILE: the new file beside OUT
+ * (which also holds FILE as opened, never to be replaced), and what became
+ * of the writing. */
+typedef struct RawSamples {
+    struct Output* output;
+    int written; /* every byte the module delivered went out */
+    int error;   /* the errno of a write that failed, else 0 */
+    int changed; /* FILE changed while it was read: nothing may be placed */
+} RawSamples;
+
 typedef struct Options {
     int chunks;
     int json;
@@ -52,8 +62,7 @@ typedef struct Options {
     int force; /* an existing OUT is replaced */
     const ArgChar* rawPath;
     const ArgChar* rewritePath;
-    struct Output* raw; /* --raw's OUT, checked */
-    int input;          /* which FILE of the run this one is */
+    RawSamples* raw; /* while --raw's OUT is written */
 } Options;
 
 /* What a report says besides its figures, one line each; JSON joins them
@@ -92,8 +101,7 @@ typedef struct Result {
     int pastEnd;   /* the "data" chunk states more bytes than the file holds */
     int overLimit; /* it states more than the module delivers */
     int allocationFailed;
-    int writeFailed; /* --raw's OUT was not written (said on standard error) */
-    int changed;     /* the file changed while it was read (an InputChange) */
+    int changed; /* the file changed while it was read (an InputChange) */
     Warnings warnings;
 } Result;
 

@@ -327,6 +327,7 @@ void RewriteScanOpened(const WalkSource* source, RewritePlan* plan) {
     if (ReadAt(&scan.reader, 0, header, 12) < 12) {
         Nothing(plan, "it is shorter than a RIFF header");
     } else if (FormOf(header, &scan.form)) {
+        plan->soundFile = 1;
         plan->form = scan.form;
         if (scan.form == FORM_BW64) {
             plan->soxReads = 0;
@@ -335,6 +336,7 @@ void RewriteScanOpened(const WalkSource* source, RewritePlan* plan) {
         ScanChunks(&scan, plan, Tally, plan);
         Classify(plan);
     } else if (IsOtherSoundFile(header)) {
+        plan->soundFile = 1;
         plan->kind = REWRITE_OTHER_FILE;
     } else {
         Nothing(plan, "it is not a RIFF WAVE file");

@@ -73,6 +73,7 @@ typedef struct RewritePlan {
     char why[200];        /* for REWRITE_NONE: why there is nothing to convert; where sox
                              does not read the file, why there is no sox command */
     int soxReads;         /* Debian's sox reads the file (for the kinds it converts) */
+    int soundFile;        /* a WAVE file of the RIFF family, or another kind of sound file */
     RewriteForm form;     /* the file's first four bytes */
     uint16_t formatTag;   /* as the "fmt " chunk states it */
     uint16_t sampleTag;   /* the samples' encoding: formatTag, or an extensible file's sub-format */

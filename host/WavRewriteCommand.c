@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "WavFix.h"
+#include "WavOriginal.h"
 #include "WavPrint.h"
 #include "WavRewrite.h"
 #include "WavWrite.h"
@@ -105,32 +106,35 @@ static int RewriteFailed(const ArgChar* name, const char* what, const char* why)
     return 2;
 }
 
-/* OUT exists and is a file that --rewrite would rewrite: the arguments are
- * most likely the wrong way round, FILE before OUT. */
-static void SwapHint(const Decoder* decoder, const ArgChar* out) {
-    static wchar_t scratch[4200];
-    const wchar_t* path = ModulePath(out, scratch, sizeof scratch / sizeof scratch[0]);
-    RewritePlan plan;
-    if (path == NULL || decoder->TestFile(path)) {
-        return;
+/* FILE opens whole already: nothing is written, --force or not, and where
+ * OUT is an original, the likely mistake is named. */
+static int NothingToRewrite(const Decoder* decoder, Output* output, const ArgChar* in) {
+    PrintName(stdout, in);
+    printf(": not rewritten: it opens already: nothing to rewrite\n");
+    if (IsOriginal(decoder, output, NOT_READ_WHOLE_FILE)) {
+        ErrorAbout(output->beside.out,
+                   "a sound file that the module does not read whole: " OTHER_WAY_ROUND("--rewrite"));
     }
-    RewriteScan(out, &plan);
-    if (plan.kind != REWRITE_INTEGER) {
-        return;
-    }
-    fprintf(stderr, "wavinfo: ");
-    PrintName(stderr, out);
-    fprintf(stderr,
-            " is itself a file that --rewrite rewrites: were the arguments meant the other way round? "
-            "--rewrite takes OUT first, then FILE\n");
+    return 1;
 }
 
 /* FILE's samples in the new file beside OUT, read from the file opened
  * once, and placed at OUT once the module opens them: 0, or the exit
  * status of what stopped it (said). */
 static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* in, Input* input, RewritePlan* plan) {
+    if (OpensWhole(decoder, input, in)) {
+        return NothingToRewrite(decoder, output, in);
+    }
+    if (IsOriginal(decoder, output, NOT_READ_WHOLE_FILE)) {
+        ErrorAbout(output->beside.out,
+                   "not written: it is a sound file that the module does not read whole, so no earlier rewrite, "
+                   "and --rewrite never replaces one, --force or not: " OTHER_WAY_ROUND("--rewrite"));
+        return 2;
+    }
+    /* FILE's headers before whether OUT exists: where FILE cannot be
+     * rewritten, that is what to say, not that --force replaces OUT, which
+     * would change nothing. */
     RewriteScanOpened(&input->source, plan);
-    Seam("scanned");
     if (plan->kind != REWRITE_INTEGER) {
         char tag[80];
         WalkFormatTagText(plan->sampleTag, tag, sizeof tag);
@@ -150,6 +154,10 @@ static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* 
         PrintFixLines(in, plan);
         return 1;
     }
+    if (OutputCheck(output) != OUTPUT_FREE) {
+        return 2;
+    }
+    Seam("scanned");
     if (OutputOpen(output) == NULL) {
         return 2;
     }
@@ -184,11 +192,7 @@ static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* 
 
 int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force) {
     static Output output;
-    const OutputRefusal refusal = OutputPrepare(&output, "--rewrite", out, &in, 1, force);
-    if (refusal == OUTPUT_EXISTS) {
-        SwapHint(decoder, out);
-    }
-    if (refusal != OUTPUT_FREE) {
+    if (OutputPrepare(&output, "--rewrite", out, &in, 1, force) != OUTPUT_FREE) {
         OutputEnd(&output);
         return 2;
     }

@@ -41,9 +41,7 @@ void OutputGuard(Output* output, int input, const FileStamp* stamp) {
     output->guarded[output->guardedCount++].input = input;
 }
 
-/* The FILE that OUT is, under its name now or as the run found it; -1 for
- * none. */
-static int InputAt(const Output* output, const FileStamp* at) {
+int OutputInputAt(const Output* output, const FileStamp* at) {
     for (int i = 0; i < output->count; ++i) {
         FileStamp input;
         if (StampOf(output->inputs[i], &input) && SameFile(&input, at)) {
@@ -114,9 +112,19 @@ OutputRefusal OutputPrepare(Output* output, const char* option, const ArgChar* o
             OutputGuard(output, i, &input);
         }
     }
+    return OUTPUT_FREE;
+}
+
+void OutputJudged(Output* output, const FileStamp* at) {
+    output->judged = 1;
+    output->judgement = *at;
+}
+
+OutputRefusal OutputCheck(Output* output) {
+    const ArgChar* out = output->beside.out;
     /* OUT through any link first: a link to a FILE is that FILE. */
     FileStamp at;
-    const int input = StampOf(out, &at) ? InputAt(output, &at) : -1;
+    const int input = StampOf(out, &at) ? OutputInputAt(output, &at) : -1;
     if (input >= 0) {
         SayIsInput(output, input, "it is ");
         return OUTPUT_IS_INPUT;
@@ -127,11 +135,13 @@ OutputRefusal OutputPrepare(Output* output, const char* option, const ArgChar* o
     if (refusal != OUTPUT_FREE) {
         return refusal;
     }
-    if (kind == OUT_FILE && !force) {
+    if (kind == OUT_FILE && !output->force) {
         NotWritten(out, "the file exists, and --force replaces it\n");
         return OUTPUT_EXISTS;
     }
-    output->replaceable = kind == OUT_FILE;
+    /* A file put at OUT since it was judged is not replaced: the placing
+     * finds it there and keeps it. */
+    output->replaceable = kind == OUT_FILE && output->judged && SameFile(&at, &output->judgement);
     output->outStamp = at;
     return OUTPUT_FREE;
 }
@@ -200,15 +210,13 @@ int OutputCommit(Output* output) {
     if (kind == OUT_NONE) {
         placed = PlaceNew(&output->beside);
     } else if (kind == OUT_FILE) {
-        const int input = InputAt(output, &at);
+        const int input = OutputInputAt(output, &at);
         if (input >= 0) {
             OutputDiscard(output);
             SayIsInput(output, input, "it is now ");
             return 1;
         }
-        /* --force replaces the file it was given, not one put there since;
-         * and a run replaces what it wrote itself (--raw, once per file
-         * that opens). */
+        /* --force replaces the file it was given, not one put there since. */
         placed = output->replaceable && SameFile(&at, &output->outStamp) ? PlaceOver(&output->beside, &at)
                                                                          : PlaceNew(&output->beside);
     } else {
@@ -223,21 +231,12 @@ int OutputCommit(Output* output) {
     if (placed != 0) {
         return CannotBeWritten(out, placed);
     }
-    output->replaceable = BesideKind(&output->beside, &output->outStamp) == OUT_FILE;
     return 0;
 }
 
 void OutputDiscard(Output* output) { RemoveBeside(&output->beside); }
 
-int WriteWholeFile(Output* output, const void* bytes, size_t count) {
-    if (OutputOpen(output) == NULL) {
-        return 1;
-    }
-    errno = 0;
-    if (fwrite(bytes, 1, count, output->beside.file) != count) {
-        const int error = Failure();
-        OutputDiscard(output);
-        return CannotBeWritten(output->beside.out, error);
-    }
-    return OutputClose(output) != 0 ? 1 : OutputCommit(output);
+int OutputFailed(Output* output, int error) {
+    OutputDiscard(output);
+    return CannotBeWritten(output->beside.out, error);
 }

@@ -11,8 +11,10 @@
  * beside it. The placing itself cannot replace a file that appeared
  * meanwhile: it places the file only where OUT's name is still free, and
  * with --force looks at OUT again at that moment and replaces only the
- * file that was there when it was checked, and never one of the files the
- * run reads.
+ * file that was there when it was checked (and judged no original,
+ * WavOriginal.h), and never one of the files the run reads. Its steps, in
+ * the order of a run: OutputPrepare before FILE is read, IsOriginal and
+ * OutputCheck, OutputOpen, OutputClose, OutputCommit, OutputEnd.
  */
 #ifndef WAVINFO_WAVWRITE_H
 #define WAVINFO_WAVWRITE_H
@@ -37,18 +39,34 @@ typedef struct Output {
     struct Guarded* guarded; /* the FILEs as they were checked and as they were opened */
     int guardedCount;
     int guardedCapacity;
-    int replaceable;    /* OUT is a file the run may replace: the one --force was given, or what it wrote */
-    FileStamp outStamp; /* which */
+    int judged;          /* OUT was a file judged no original (IsOriginal) */
+    FileStamp judgement; /* which */
+    int replaceable;     /* OUT is the file --force was given, and the one judged */
+    FileStamp outStamp;  /* which */
     Beside beside;
 } Output;
 
-/* Whether the option `option` may write `out` in a run that reads the
- * `count` files of `inputs`: OUT's folder opened and OUT looked at. Where it
- * may not, a line on standard error says why. OutputEnd ends it either
- * way. */
+/* Whether the option `option` can write `out` in a run that reads the
+ * `count` files of `inputs`: OUT's folder opened, before any FILE is read.
+ * Where it cannot, a line on standard error says why. OutputEnd ends it
+ * either way. */
 OutputRefusal OutputPrepare(Output* output, const char* option, const ArgChar* out, const ArgChar* const* inputs,
                             int count, int force);
 void OutputEnd(Output* output);
+
+/* The FILE (its index in `inputs`) that `at` is, under its name now or as
+ * the run opened it; -1 for none. */
+int OutputInputAt(const Output* output, const FileStamp* at);
+
+/* The file at OUT, of stamp `at`, judged no original that the option
+ * keeps: --force replaces OUT only where it is still this file. */
+void OutputJudged(Output* output, const FileStamp* at);
+
+/* Whether OUT, looked at now, may be written: never a FILE, a link, a
+ * folder, a device or a system file, and a file only with --force (and
+ * only the one judged). Where it may not, a line on standard error says
+ * why. */
+OutputRefusal OutputCheck(Output* output);
 
 /* FILE `input` (of `inputs`) as the run opened it: OUT is never placed
  * over it. */
@@ -74,8 +92,8 @@ int OutputCommit(Output* output);
 /* The new file closed and removed: OUT as it was. */
 void OutputDiscard(Output* output);
 
-/* `count` bytes as the whole of OUT: 0, or 1 when OUT was not written
- * (said on standard error). */
-int WriteWholeFile(Output* output, const void* bytes, size_t count);
+/* The new file removed, and why OUT cannot be written (the system's words
+ * for `error`) said on standard error: 1. */
+int OutputFailed(Output* output, int error);
 
 #endif /* WAVINFO_WAVWRITE_H */

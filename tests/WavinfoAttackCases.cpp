@@ -133,7 +133,7 @@ std::vector<Attack> Attacks() {
         // A file another program writes at OUT while the run writes: kept.
         {"RewriteOutAppears", "--rewrite", false, false, "out.wav", "placing|write|{out}|theirs", 2, appeared,
          Out::Theirs, In::Before, false},
-        {"RawOutAppears", "--raw", false, false, "out.wav", "placing|write|{out}|theirs", 1, appeared,
+        {"RawOutAppears", "--raw", false, false, "out.wav", "placing|write|{out}|theirs", 2, appeared,
          Out::Theirs, In::Before, false},
         // The same with --force where OUT was free when it was checked: the
         // name is taken only where it is still free.
@@ -147,7 +147,7 @@ std::vector<Attack> Attacks() {
         // looked at again then, and kept.
         {"ForceOutBecomesFile", "--rewrite", true, false, "out.wav", "placing|link|{in}|{out}", 2,
          "out.wav: not written: it is now", Out::File, In::Before, false},
-        {"RawForceOutBecomesFile", "--raw", true, false, "out.wav", "placing|link|{in}|{out}", 1,
+        {"RawForceOutBecomesFile", "--raw", true, false, "out.wav", "placing|link|{in}|{out}", 2,
          "out.wav: not written: it is now", Out::File, In::Before, false},
         // With --force, OUT becomes a symbolic link to FILE: never replaced.
         {"ForceOutBecomesLink", "--rewrite", true, false, "out.wav", "placing|symlink|{in}|{out}", 2,
@@ -408,10 +408,14 @@ TEST_F(DecoderTest, WavinfoWritesNoSymbolicLink) {
 // beside OUT and places it at OUT's name, which would put a file where the
 // device was. Both are made in the case's own folder (the device node, a
 // null device's numbers, only as root), so that a run that gets this wrong
-// replaces nothing of the machine's. Nothing is read.
+// replaces nothing of the machine's. Nothing is read. Each option is given
+// a FILE it would write (--rewrite one the module refuses, since it writes
+// nothing for a file that opens), so that OUT alone stands in the way.
 TEST_F(DecoderTest, WavinfoWritesNoDeviceOrFifo) {
-    const std::string in = PathOf("in.wav");
-    testsupport::WriteFile(in, Canonical(2, 48000, 24, kSamples));
+    const std::string opens = PathOf("in.wav");
+    const std::string refused = PathOf("extensible.wav");
+    testsupport::WriteFile(opens, Canonical(2, 48000, 24, kSamples));
+    testsupport::WriteFile(refused, kExtensible);
     std::vector<std::string> outs = {PathOf("fifo")};
     ASSERT_EQ(mkfifo(outs[0].c_str(), 0600), 0);
     if (geteuid() == 0) {
@@ -423,6 +427,7 @@ TEST_F(DecoderTest, WavinfoWritesNoDeviceOrFifo) {
     for (const std::string& out : outs) {
         for (const char* option : {"--raw", "--rewrite"}) {
             SCOPED_TRACE(out + " " + option);
+            const std::string& in = std::string(option) == "--rewrite" ? refused : opens;
             int status = -1;
             const std::string output = testsupport::RunWavinfo(
                 {"--library", testsupport::LibraryUnderTest(), option, out, "--force", in}, &status, true);
