@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,16 +32,6 @@ using testsupport::DecoderTest;
 using testsupport::FmtExtensible;
 using testsupport::Samples;
 using testsupport::WavBuilder;
-
-// A file's bytes, or nothing where no file is there (a link to nothing
-// included).
-std::optional<std::string> BytesAt(const std::string& path) {
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // What a run left in the folder beside OUT: its new files, which a run
 // that ends, however it ends, removes.
@@ -246,8 +234,8 @@ TEST_P(WavinfoAttacks, KeepWhatItWasNotAskedToWrite) {
     SCOPED_TRACE(output);
     if (attack.heldOnWindows && !kPosix) {
         EXPECT_EQ(status, 99) << "the step on FILE was not refused";
-        EXPECT_FALSE(BytesAt(out).has_value());
-        EXPECT_EQ(BytesAt(in), file.Bytes());
+        EXPECT_FALSE(testsupport::ReadBytes(out).has_value());
+        EXPECT_EQ(testsupport::ReadBytes(in), file.Bytes());
         EXPECT_EQ(LeftBeside(PathOf("")), std::vector<std::string>{});
         return;
     }
@@ -260,7 +248,7 @@ TEST_P(WavinfoAttacks, KeepWhatItWasNotAskedToWrite) {
     }
     EXPECT_NE(output.find(attack.gist), std::string::npos) << "expected: " << attack.gist;
     const std::string inBefore = file.Bytes();
-    const std::optional<std::string> outNow = BytesAt(out);
+    const std::optional<std::string> outNow = testsupport::ReadBytes(out);
     switch (attack.outAfter) {
         case Out::Absent:
             EXPECT_FALSE(outNow.has_value());
@@ -281,9 +269,9 @@ TEST_P(WavinfoAttacks, KeepWhatItWasNotAskedToWrite) {
             EXPECT_EQ(outNow, inBefore);
             break;
     }
-    EXPECT_EQ(BytesAt(in), attack.inAfter == In::Before  ? inBefore
-                           : attack.inAfter == In::Grown ? inBefore + "more"
-                                                         : kOther.Bytes());
+    EXPECT_EQ(testsupport::ReadBytes(in), attack.inAfter == In::Before  ? inBefore
+                                          : attack.inAfter == In::Grown ? inBefore + "more"
+                                                                        : kOther.Bytes());
     EXPECT_EQ(LeftBeside(PathOf("")), std::vector<std::string>{});
 }
 
@@ -343,7 +331,7 @@ TEST_F(DecoderTest, WavinfoKeepsAReplacedOutsAttributes) {
     const std::string output = testsupport::RunWavinfo(
         {"--library", testsupport::LibraryUnderTest(), "--rewrite", out, in, "--force"}, &status, true);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(BytesAt(out), Canonical(2, 48000, 24, kSamples).Bytes());
+    EXPECT_EQ(testsupport::ReadBytes(out), Canonical(2, 48000, 24, kSamples).Bytes());
     const DWORD attributes = GetFileAttributesW(testsupport::Wide(out).c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -365,7 +353,7 @@ TEST_F(DecoderTest, WavinfoKeepsAReplacedOutsModeAndOwner) {
     const std::string output = testsupport::RunWavinfo(
         {"--library", testsupport::LibraryUnderTest(), "--rewrite", out, in, "--force"}, &status, true);
     EXPECT_EQ(status, 0) << output;
-    EXPECT_EQ(BytesAt(out), Canonical(2, 48000, 24, kSamples).Bytes());
+    EXPECT_EQ(testsupport::ReadBytes(out), Canonical(2, 48000, 24, kSamples).Bytes());
     struct stat info;
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
@@ -400,8 +388,8 @@ TEST_F(DecoderTest, WavinfoWritesNoSymbolicLink) {
             EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(PathOf(link)), error));
         }
     }
-    EXPECT_EQ(BytesAt(PathOf("target.wav")), kEarlier);
-    EXPECT_FALSE(BytesAt(PathOf("nothing.wav")).has_value());
+    EXPECT_EQ(testsupport::ReadBytes(PathOf("target.wav")), kEarlier);
+    EXPECT_FALSE(testsupport::ReadBytes(PathOf("nothing.wav")).has_value());
     EXPECT_EQ(LeftBeside(PathOf("")), std::vector<std::string>{});
 }
 // A device or a FIFO is no OUT, even with --force: wavinfo writes a file

@@ -585,10 +585,7 @@ TEST_F(Wavinfo, NamesBeyondLatin1AreWrittenAsUtf8) {
 // ---- --rewrite ------------------------------------------------------------
 
 // A file's bytes, or "" where there is none.
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string Contents(const std::string& path) { return testsupport::ReadBytes(path).value_or(""); }
 
 // The names a folder holds.
 std::set<std::string> Listing(const std::string& dir) {

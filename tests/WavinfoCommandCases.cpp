@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -258,12 +256,10 @@ private:
 Files FolderFiles(const std::string& dir) {
     Files files;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(dir))) {
-        std::string bytes = entry.is_directory() ? kFolder : kFifo;
-        if (entry.is_regular_file()) {
-            std::ifstream file(entry.path(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        }
-        files[entry.path().filename().u8string()] = bytes;
+        const std::string name = entry.path().filename().u8string();
+        files[name] = entry.is_regular_file() ? testsupport::ReadBytes(testsupport::Join(dir, name)).value_or("")
+                      : entry.is_directory()  ? kFolder
+                                              : kFifo;
     }
     return files;
 }

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ std::string Join(const std::string& dir, const std::string& name);
 // rest as holes.
 void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size);
 void WriteFile(const std::string& path, const WavBuilder& wav);
+// A file's bytes, through any link; nothing where no file is there (a link
+// to nothing included) or it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 void CloneFile(const std::string& from, const std::string& to);
 
