@@ -40,6 +40,9 @@
 
 static void Failed(const char* point) {
     fprintf(stderr, "wavinfo-seam: the step at %s failed\n", point);
+    /* A run ends so with its new file made (--raw's, before FILE is read):
+     * that file goes, as at any other end. */
+    RemoveUnplaced();
     exit(99);
 }
 

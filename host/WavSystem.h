@@ -181,6 +181,11 @@ int PlaceOver(Beside* beside, const FileStamp* was);
 /* The new file removed: OUT as it was. */
 void RemoveBeside(Beside* beside);
 
+/* The new file of the run, where one is made and not yet placed or
+ * removed, removed by its name: for an end of the run other than a signal
+ * that leaves no time for RemoveBeside (the seam's failed step). */
+void RemoveUnplaced(void);
+
 /* ---- A seam for the tests ----------------------------------------------- */
 
 /* A point of the run where the tests' own build of wavinfo (wavinfo-seam,

@@ -278,11 +278,15 @@ OutKind BesideKind(const Beside* beside, FileStamp* stamp) {
 static volatile sig_atomic_t cleanupFolder = -1;
 static char cleanupName[40];
 
-static void CleanUpAndEnd(int number) {
+void RemoveUnplaced(void) {
     const int folder = cleanupFolder;
     if (folder >= 0) {
         unlinkat(folder, cleanupName, 0);
     }
+}
+
+static void CleanUpAndEnd(int number) {
+    RemoveUnplaced();
     signal(number, SIG_DFL);
     raise(number); /* delivered with the default action once this returns */
 }

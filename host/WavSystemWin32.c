@@ -329,11 +329,15 @@ OutKind BesideKind(const Beside* beside, FileStamp* stamp) {
 static wchar_t cleanupPath[4200];
 static volatile LONG cleanupArmed;
 
-static BOOL WINAPI CleanUpAndEnd(DWORD event) {
-    (void)event;
+void RemoveUnplaced(void) {
     if (cleanupArmed) {
         DeleteFileW(cleanupPath);
     }
+}
+
+static BOOL WINAPI CleanUpAndEnd(DWORD event) {
+    (void)event;
+    RemoveUnplaced();
     return FALSE; /* on to the default handler, which ends the process */
 }
 
