@@ -419,10 +419,19 @@ int PlaceOver(Beside* beside, const FileStamp* was) {
         RemoveBeside(beside);
         return SystemErrno(error);
     }
-    if (ReplaceFileW(beside->out, beside->temp, NULL, REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) {
+    /* Both by their full paths: Wine's ReplaceFileW fails on a name alone
+     * (ERROR_DIRECTORY), an OUT in the current folder. */
+    static wchar_t replaced[4200];
+    static wchar_t replacement[4200];
+    const DWORD capacity = sizeof replaced / sizeof replaced[0];
+    const DWORD outLength = GetFullPathNameW(beside->out, capacity, replaced, NULL);
+    const DWORD tempLength = GetFullPathNameW(beside->temp, capacity, replacement, NULL);
+    if (outLength > 0 && outLength < capacity && tempLength > 0 && tempLength < capacity &&
+        ReplaceFileW(replaced, replacement, NULL, REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) {
         return Placed(beside);
     }
-    const DWORD error = GetLastError();
+    const int tooLong = outLength >= capacity || tempLength >= capacity;
+    const DWORD error = tooLong ? ERROR_FILENAME_EXCED_RANGE : GetLastError();
     RemoveBeside(beside);
     return SystemErrno(error);
 }
