@@ -39,5 +39,6 @@ int IsOriginal(const Decoder* decoder, Output* output, Originals originals) {
         }
     }
     CloseInput(&at);
+    Seam("judged");
     return original;
 }

@@ -190,8 +190,9 @@ void RemoveUnplaced(void);
 
 /* A point of the run where the tests' own build of wavinfo (wavinfo-seam,
  * which links WavSeam.c) acts as a test tells it: between the reading of
- * FILE and the copy, and between the check of OUT and the placing, so that
- * a race becomes a step of the test. wavinfo itself has no seam: the call
+ * FILE and the copy ("scanned"), between the judging of the file at OUT as
+ * no original and the check of OUT ("judged"), and between that check and
+ * the placing ("placing"), so that a race becomes a step of the test. wavinfo itself has no seam: the call
  * is nothing. */
 #ifdef WAVINFO_SEAM
 void Seam(const char* point);

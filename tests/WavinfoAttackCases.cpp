@@ -144,6 +144,13 @@ std::vector<Attack> Attacks() {
         // --force was given: replaced.
         {"ForceReplacesAnotherFile", "--rewrite", true, true, "out.wav", "placing|write|{out}|theirs", 0,
          "in.wav: rewritten as", Out::Written, In::Before, false},
+        // With --force, a sound file put at OUT's name after OUT was judged
+        // no original and before OUT's check: kept, as any file that
+        // appeared there.
+        {"RawForceOriginalMovedToOut", "--raw", true, true, "out.wav", "judged|rename|{other}|{out}", 2, appeared,
+         Out::Other, In::Before, false},
+        {"RewriteForceOriginalMovedToOut", "--rewrite", true, true, "out.wav", "judged|rename|{other}|{out}", 2,
+         appeared, Out::Other, In::Before, false},
         // FILE grows between the scan and the copy: nothing is written.
         {"RewriteFileGrows", "--rewrite", false, false, "out.wav", "scanned|append|{in}|more", 2, grew,
          Out::Absent, In::Grown, false, true},
