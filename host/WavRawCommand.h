@@ -11,9 +11,9 @@
 #include "WavReport.h"
 
 /* The exit status: 0 when FILE opens, its samples are read whole and OUT
- * is written; 1 when FILE is refused (nothing is written) or cut short (OUT
- * holds what the module delivered); 2 when OUT may not be written or
- * cannot be, and then OUT is as it was. */
+ * is written; 1 when FILE is refused or changes while it is read (nothing
+ * is written) or is cut short (OUT holds what the module delivered); 2 when
+ * OUT may not be written or cannot be, and then OUT is as it was. */
 int Raw(const Decoder* decoder, const ArgChar* out, const ArgChar* in, const Options* options);
 
 #endif /* WAVINFO_WAVRAWCOMMAND_H */
