@@ -196,9 +196,9 @@ Outcome ReportFile(const Decoder* decoder, const ArgChar* arg, const Options* op
     if (result->overLimit) {
         ErrorAbout(arg, "the module delivers only the first %lu bytes of the samples", (unsigned long)MODULE_LIMIT);
     }
-    if (result->writeFailed) {
-        ErrorAbout(arg, "cannot write the raw samples: %s",
-                   result->writeError != 0 ? strerror(result->writeError) : "the file was not written whole");
+    if (result->changed != INPUT_SAME) {
+        ErrorAbout(arg, "it changed while wavinfo read it (%s): the report may mix what it held before and after%s",
+                   ChangeWords((InputChange)result->changed), options->raw != NULL ? ", and --raw wrote nothing" : "");
     }
     return OutcomeOf(result);
 }

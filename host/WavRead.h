@@ -42,15 +42,25 @@
 
 /* The holes of a sparse file, where the system tells them (SEEK_DATA, on a
  * descriptor of its own so that the C library's reading is not moved):
- * reading a hole costs the kernel as much as reading data. SEEK_DATA is in
- * glibc's headers only with _GNU_SOURCE, which the build defines. */
+ * reading a hole costs the kernel as much as reading data. The descriptor
+ * is the open file opened again through the system's name for it
+ * (/proc/self/fd/N, or /dev/fd/N), never its path, which may name another
+ * file by now; where neither name is there, holes are not known and read
+ * as the zeros they hold. SEEK_DATA is in glibc's headers only with
+ * _GNU_SOURCE, which the build defines. */
 typedef struct Holes {
     int fd; /* -1 where holes are not known */
 } Holes;
 
 #if !defined(_WIN32) && defined(SEEK_DATA)
-static inline Holes OpenHoles(const char* path) {
-    Holes holes = {open(path, O_RDONLY)};
+static inline Holes OpenHoles(FILE* file) {
+    Holes holes = {-1};
+    static const char* const kFolders[] = {"/proc/self/fd", "/dev/fd"};
+    for (size_t i = 0; file != NULL && holes.fd < 0 && i < sizeof kFolders / sizeof kFolders[0]; ++i) {
+        char name[40];
+        snprintf(name, sizeof name, "%s/%d", kFolders[i], fileno(file));
+        holes.fd = open(name, O_RDONLY | O_CLOEXEC);
+    }
     return holes;
 }
 
@@ -75,9 +85,9 @@ static inline uint64_t NextData(Holes holes, uint64_t offset) {
     return offset;
 }
 #else
-static inline Holes OpenHoles(const void* path) {
+static inline Holes OpenHoles(FILE* file) {
     Holes holes = {-1};
-    (void)path;
+    (void)file;
     return holes;
 }
 

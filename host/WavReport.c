@@ -44,7 +44,7 @@ void Warn(Warnings* warnings, const char* format, ...) {
  * size of 0xFFFFFFFF (streaming writers leave it so) must not make it ask
  * for gigabytes the file cannot fill. */
 static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdict* verdict, const Options* options,
-                   Result* result) {
+                   Result* result, const Input* input, const ArgChar* arg) {
     result->accepted = decoder->TestFile(path);
     result->opened = result->accepted && decoder->OpenFile(path);
     if (!result->opened) {
@@ -72,10 +72,17 @@ static void Decode(const Decoder* decoder, const wchar_t* path, const WalkVerdic
         result->crc = (uint32_t)crc32_z(0, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
     }
     decoder->CloseFile();
-    if (samples != NULL && options->rawPath != NULL) {
-        result->writeError =
-            WriteWholeFile(options->rawPath, samples, (size_t)(result->delivered > 0 ? result->delivered : 0));
-        result->writeFailed = result->writeError != 0;
+    /* The samples are OUT's only where they are the file the walk read,
+     * as it was when it was opened. */
+    result->changed = (int)InputChanged(input, arg);
+    if (samples != NULL && options->raw != NULL && result->changed == INPUT_SAME) {
+        const size_t count = (size_t)(result->delivered > 0 ? result->delivered : 0);
+        errno = 0;
+        if (fwrite(samples, 1, count, options->raw->output->beside.file) == count) {
+            options->raw->written = 1;
+        } else {
+            options->raw->error = errno != 0 ? errno : EIO;
+        }
     }
     free(samples);
 }
@@ -90,9 +97,8 @@ static int CutShort(const Result* result) {
 }
 
 int ResultOk(const Result* result) {
-    const int read = !result->samplesRead ||
-                     (!result->allocationFailed && !result->writeFailed && result->delivered == result->expected);
-    return result->opened && !result->pastEnd && !result->overLimit && read;
+    const int read = !result->samplesRead || (!result->allocationFailed && result->delivered == result->expected);
+    return result->changed == INPUT_SAME && result->opened && !result->pastEnd && !result->overLimit && read;
 }
 
 void LimitWarning(uint64_t dataSize, Warnings* warnings) {
@@ -139,15 +145,22 @@ const char* Reason(const WalkVerdict* verdict) {
 
 void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options, WalkVisitor visit, void* context,
              Examined* out) {
-    static wchar_t scratch[4096];
-    const wchar_t* path = ModulePath(arg, scratch, sizeof scratch / sizeof scratch[0]);
     WalkVerdict* verdict = &out->verdict;
     Result* result = &out->result;
     RewritePlan* fix = &out->fix;
     memset(out, 0, sizeof *out);
-    WalkFile(arg, verdict, visit, context);
+    /* FILE opened once: the walk, the module and the fix read this one
+     * file. */
+    static Input input;
+    OpenInput(arg, &input);
+    if (options->raw != NULL && input.source.kind == WALK_REGULAR) {
+        OutputGuard(options->raw->output, 0, &input.stamp);
+    }
+    WalkOpened(&input.source, verdict, visit, context);
+    Seam("scanned");
+    const wchar_t* path = InputModulePath(&input, arg);
     if (path != NULL) {
-        Decode(decoder, path, verdict, options, result);
+        Decode(decoder, path, verdict, options, result, &input, arg);
     } else {
         snprintf(verdict->reason, sizeof verdict->reason, "the name is too long");
     }
@@ -170,10 +183,44 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
         fix->kind = REWRITE_NONE;
         snprintf(fix->why, sizeof fix->why, "ask again once the program that writes it has closed it");
     } else if (!result->opened || result->pastEnd) {
-        RewriteScan(arg, fix);
+        RewriteScanOpened(&input.source, fix);
     }
+    if (result->changed == INPUT_SAME) {
+        result->changed = (int)InputChanged(&input, arg);
+    }
+    if (options->raw != NULL) {
+        options->raw->changed = result->changed != INPUT_SAME;
+    }
+    CloseInput(&input);
 }
 
 Outcome OutcomeOf(const Result* result) {
     return ResultOk(result) ? WHOLE : !result->opened ? REFUSED : CutShort(result) ? CUT_SHORT : NOT_READ_WHOLE;
+}
+
+/* The open file's size and last change against what they were when it was
+ * opened; and, where the module opened FILE by its name, that the name
+ * still stands for the open file. */
+InputChange InputChanged(const Input* input, const ArgChar* path) {
+    FileStamp now;
+    if (!OpenFileStamp(input, &now)) {
+        return INPUT_SAME;
+    }
+    if (now.size != input->stamp.size) {
+        return INPUT_RESIZED;
+    }
+    if (now.modified != input->stamp.modified) {
+        return INPUT_MODIFIED;
+    }
+    if (input->moduleByName && !(StampOf(path, &now) && SameFile(&now, &input->stamp))) {
+        return INPUT_RENAMED;
+    }
+    return INPUT_SAME;
+}
+
+const char* ChangeWords(InputChange change) {
+    return change == INPUT_RESIZED    ? "its size is not what it was"
+           : change == INPUT_MODIFIED ? "its bytes were written"
+           : change == INPUT_RENAMED  ? "its name now stands for another file"
+                                      : "it did not change";
 }

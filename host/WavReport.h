@@ -43,6 +43,18 @@ typedef struct Decoder {
  * (said on standard error) when one is missing. */
 int Bind(void* library, Decoder* decoder);
 
+struct Output;
+
+/* Where --raw puts the samples of its one FILE: the new file beside OUT
+ * (which also holds FILE as opened, never to be replaced), and what became
+ * of the writing. */
+typedef struct RawSamples {
+    struct Output* output;
+    int written; /* every byte the module delivered went out */
+    int error;   /* the errno of a write that failed, else 0 */
+    int changed; /* FILE changed while it was read: nothing may be placed */
+} RawSamples;
+
 typedef struct Options {
     int chunks;
     int json;
@@ -50,6 +62,7 @@ typedef struct Options {
     int force; /* an existing OUT is replaced */
     const ArgChar* rawPath;
     const ArgChar* rewritePath;
+    RawSamples* raw; /* while --raw's OUT is written */
 } Options;
 
 /* What a report says besides its figures, one line each; JSON joins them
@@ -88,8 +101,7 @@ typedef struct Result {
     int pastEnd;   /* the "data" chunk states more bytes than the file holds */
     int overLimit; /* it states more than the module delivers */
     int allocationFailed;
-    int writeFailed;
-    int writeError; /* errno, when writeFailed */
+    int changed; /* the file changed while it was read (an InputChange) */
     Warnings warnings;
 } Result;
 
@@ -120,5 +132,17 @@ void Examine(const Decoder* decoder, const ArgChar* arg, const Options* options,
              Examined* out);
 
 Outcome OutcomeOf(const Result* result);
+
+/* What changed of FILE since it was opened. */
+typedef enum InputChange {
+    INPUT_SAME,
+    INPUT_RESIZED,  /* the open file's size */
+    INPUT_MODIFIED, /* its bytes were written */
+    INPUT_RENAMED,  /* FILE's name now stands for another file (only where the module opens by that name) */
+} InputChange;
+InputChange InputChanged(const Input* input, const ArgChar* path);
+
+/* What an InputChange found, in words. */
+const char* ChangeWords(InputChange change);
 
 #endif /* WAVINFO_WAVREPORT_H */

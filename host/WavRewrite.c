@@ -304,30 +304,30 @@ static void Classify(RewritePlan* plan) {
     }
 }
 
-void RewriteScan(const WalkPathChar* path, RewritePlan* plan) {
+void RewriteScanOpened(const WalkSource* source, RewritePlan* plan) {
     memset(plan, 0, sizeof *plan);
     Scan scan;
     memset(&scan, 0, sizeof scan);
-    StatStruct status;
     char why[sizeof plan->why];
-    if (StatPath(path, &status) != 0) {
-        snprintf(why, sizeof why, "it cannot be read: %s", strerror(errno));
-    } else if (!IsRegular(status.st_mode)) {
-        snprintf(why, sizeof why, "it is not a regular file");
-    } else if ((scan.reader.file = OpenPath(path)) == NULL) {
-        snprintf(why, sizeof why, "it cannot be read: %s", strerror(errno));
-    }
-    if (scan.reader.file == NULL) {
+    if (source->kind == WALK_FAILED) {
+        snprintf(why, sizeof why, "it cannot be read: %s", strerror(source->error));
         Nothing(plan, why);
         return;
     }
-    scan.reader.size = (uint64_t)status.st_size;
+    if (source->kind != WALK_REGULAR) {
+        Nothing(plan, "it is not a regular file");
+        return;
+    }
+    scan.reader.file = source->file;
+    scan.reader.position = UINT64_MAX; /* where the stream stands is not known: the first read seeks */
+    scan.reader.size = source->size;
     unsigned char header[12];
     plan->kind = REWRITE_INTEGER; /* until the scan finds otherwise */
     plan->soxReads = 1;
     if (ReadAt(&scan.reader, 0, header, 12) < 12) {
         Nothing(plan, "it is shorter than a RIFF header");
     } else if (FormOf(header, &scan.form)) {
+        plan->soundFile = 1;
         plan->form = scan.form;
         if (scan.form == FORM_BW64) {
             plan->soxReads = 0;
@@ -336,11 +336,18 @@ void RewriteScan(const WalkPathChar* path, RewritePlan* plan) {
         ScanChunks(&scan, plan, Tally, plan);
         Classify(plan);
     } else if (IsOtherSoundFile(header)) {
+        plan->soundFile = 1;
         plan->kind = REWRITE_OTHER_FILE;
     } else {
         Nothing(plan, "it is not a RIFF WAVE file");
     }
-    fclose(scan.reader.file);
+}
+
+void RewriteScan(const WalkPathChar* path, RewritePlan* plan) {
+    WalkSource source;
+    WalkOpen(path, &source);
+    RewriteScanOpened(&source, plan);
+    WalkClose(&source);
 }
 
 /* ---- Writing ---------------------------------------------------------- */
@@ -470,7 +477,7 @@ static void CopyKept(void* context, Scan* scan, const RewriteChunk* chunk) {
     }
 }
 
-int RewriteCopy(const WalkPathChar* path, const RewritePlan* plan, FILE* out) {
+int RewriteCopyOpened(const WalkSource* source, const RewritePlan* plan, FILE* out) {
     /* What follows "data": the kept chunks, each padded to an even size as
      * RIFF wants; the module stops reading at "data", so no pad there can
      * mislead it. A RIFF size that does not fit 32 bits is stated as the
@@ -495,18 +502,17 @@ int RewriteCopy(const WalkPathChar* path, const RewritePlan* plan, FILE* out) {
 
     Scan scan;
     memset(&scan, 0, sizeof scan);
-    scan.reader.file = OpenPath(path);
-    scan.reader.size = UINT64_MAX;
+    scan.reader.file = source->kind == WALK_REGULAR ? source->file : NULL;
+    scan.reader.position = UINT64_MAX; /* where the stream stands is not known: the first read seeks */
+    scan.reader.size = source->size;
     scan.form = plan->form;
     Copy copy;
     memset(&copy, 0, sizeof copy);
-    copy.holes = OpenHoles(path);
+    copy.holes = OpenHoles(scan.reader.file);
     copy.block = malloc(COPY_BLOCK);
     copy.out = out;
-    StatStruct status;
-    copy.status = scan.reader.file == NULL || copy.block == NULL || StatPath(path, &status) != 0 ? 1 : 0;
+    copy.status = scan.reader.file == NULL || copy.block == NULL ? 1 : 0;
     if (copy.status == 0) {
-        scan.reader.size = (uint64_t)status.st_size;
         const unsigned width = plan->form == FORM_RIFX ? SampleWidth(plan) : 1;
         copy.status = CopyBytes(&copy, &scan.reader, plan->dataOffset, plan->dataHeld, width);
     }
@@ -525,8 +531,13 @@ int RewriteCopy(const WalkPathChar* path, const RewritePlan* plan, FILE* out) {
     }
     free(copy.block);
     CloseHoles(copy.holes);
-    if (scan.reader.file != NULL) {
-        fclose(scan.reader.file);
-    }
     return copy.status;
+}
+
+int RewriteCopy(const WalkPathChar* path, const RewritePlan* plan, FILE* out) {
+    WalkSource source;
+    WalkOpen(path, &source);
+    const int status = RewriteCopyOpened(&source, plan, out);
+    WalkClose(&source);
+    return status;
 }

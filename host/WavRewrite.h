@@ -73,6 +73,7 @@ typedef struct RewritePlan {
     char why[200];        /* for REWRITE_NONE: why there is nothing to convert; where sox
                              does not read the file, why there is no sox command */
     int soxReads;         /* Debian's sox reads the file (for the kinds it converts) */
+    int soundFile;        /* a WAVE file of the RIFF family, or another kind of sound file */
     RewriteForm form;     /* the file's first four bytes */
     uint16_t formatTag;   /* as the "fmt " chunk states it */
     uint16_t sampleTag;   /* the samples' encoding: formatTag, or an extensible file's sub-format */
@@ -94,16 +95,19 @@ typedef struct RewritePlan {
     int listedCount;
 } RewritePlan;
 
-/* Reads the file at `path` by RIFF's rules and fills `plan` whatever the
- * file. */
+/* Reads the file by RIFF's rules and fills `plan` whatever the file;
+ * RewriteScan opens and closes the file at `path`. */
+void RewriteScanOpened(const WalkSource* source, RewritePlan* plan);
 void RewriteScan(const WalkPathChar* path, RewritePlan* plan);
 
 /* Writes the canonical file for a plan of kind REWRITE_INTEGER to `out`:
  * "RIFF", "WAVE", a 16-byte "fmt " chunk with tag 1, "data" with every
  * sample byte the file holds (in little-endian order), then the kept
- * chunks. 0 when it is written, 1 when the file at `path` could not be read
- * again or no longer reads as it did, 2 when `out` could not be written
+ * chunks, read from the same open file the scan read (RewriteCopy: the file
+ * at `path`). 0 when it is written, 1 when the file could not be read again
+ * or no longer reads as it did, 2 when `out` could not be written
  * (errno says why). */
+int RewriteCopyOpened(const WalkSource* source, const RewritePlan* plan, FILE* out);
 int RewriteCopy(const WalkPathChar* path, const RewritePlan* plan, FILE* out);
 
 #ifdef __cplusplus

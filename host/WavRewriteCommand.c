@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "WavFix.h"
+#include "WavOriginal.h"
 #include "WavPrint.h"
 #include "WavRewrite.h"
 #include "WavWrite.h"
@@ -105,79 +106,107 @@ static int RewriteFailed(const ArgChar* name, const char* what, const char* why)
     return 2;
 }
 
-/* OUT exists and is a file that --rewrite would rewrite: the arguments are
- * most likely the wrong way round, FILE before OUT. */
-static void SwapHint(const Decoder* decoder, const ArgChar* out) {
-    static wchar_t scratch[4200];
-    const wchar_t* path = ModulePath(out, scratch, sizeof scratch / sizeof scratch[0]);
-    RewritePlan plan;
-    if (path == NULL || decoder->TestFile(path)) {
-        return;
+/* FILE opens whole already: nothing is written, --force or not, and where
+ * OUT is an original, the likely mistake is named. */
+static int NothingToRewrite(const Decoder* decoder, Output* output, const ArgChar* in) {
+    PrintName(stdout, in);
+    printf(": not rewritten: it opens already: nothing to rewrite\n");
+    if (IsOriginal(decoder, output, NOT_READ_WHOLE_FILE)) {
+        ErrorAbout(output->beside.out,
+                   "a sound file that the module does not read whole: " OTHER_WAY_ROUND("--rewrite"));
     }
-    RewriteScan(out, &plan);
-    if (plan.kind != REWRITE_INTEGER) {
-        return;
-    }
-    fprintf(stderr, "wavinfo: ");
-    PrintName(stderr, out);
-    fprintf(stderr,
-            " is itself a file that --rewrite rewrites: were the arguments meant the other way round? "
-            "--rewrite takes OUT first, then FILE\n");
+    return 1;
 }
 
-int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force) {
-    const OutputRefusal refusal = CheckOutput("--rewrite", out, &in, 1, force);
-    if (refusal == OUTPUT_EXISTS) {
-        SwapHint(decoder, out);
+/* FILE's samples in the new file beside OUT, read from the file opened
+ * once, and placed at OUT once the module opens them: 0, or the exit
+ * status of what stopped it (said). */
+static int RewriteOpened(const Decoder* decoder, Output* output, const ArgChar* in, Input* input, RewritePlan* plan) {
+    if (OpensWhole(decoder, input, in)) {
+        return NothingToRewrite(decoder, output, in);
     }
-    if (refusal != OUTPUT_FREE) {
+    if (IsOriginal(decoder, output, NOT_READ_WHOLE_FILE)) {
+        ErrorAbout(output->beside.out,
+                   "not written: it is a sound file that the module does not read whole, so no earlier rewrite, "
+                   "and --rewrite never replaces one, --force or not: " OTHER_WAY_ROUND("--rewrite"));
         return 2;
     }
-    RewritePlan plan;
-    RewriteScan(in, &plan);
-    if (plan.kind != REWRITE_INTEGER) {
+    /* FILE's headers before whether OUT exists: where FILE cannot be
+     * rewritten, that is what to say, not that --force replaces OUT, which
+     * would change nothing. */
+    RewriteScanOpened(&input->source, plan);
+    if (plan->kind != REWRITE_INTEGER) {
         char tag[80];
-        WalkFormatTagText(plan.sampleTag, tag, sizeof tag);
+        WalkFormatTagText(plan->sampleTag, tag, sizeof tag);
         PrintName(stdout, in);
         printf(": not rewritten: ");
-        if (plan.kind == REWRITE_NONE) {
-            printf("%s\n", plan.why);
-        } else if (plan.kind == REWRITE_OTHER_FILE) {
+        if (plan->kind == REWRITE_NONE) {
+            printf("%s\n", plan->why);
+        } else if (plan->kind == REWRITE_OTHER_FILE) {
             printf("it is not a WAVE file but another kind of sound file\n");
         } else {
             printf("its samples are %s (format tag %s%s), not integer PCM\n",
-                   plan.kind == REWRITE_FLOAT ? "floating-point" : "encoded", tag,
-                   plan.extensible
-                       ? (plan.subFormatKnown ? ", under WAVE_FORMAT_EXTENSIBLE" : ", a sub-format of its own")
+                   plan->kind == REWRITE_FLOAT ? "floating-point" : "encoded", tag,
+                   plan->extensible
+                       ? (plan->subFormatKnown ? ", under WAVE_FORMAT_EXTENSIBLE" : ", a sub-format of its own")
                        : "");
         }
-        PrintFixLines(in, &plan);
+        PrintFixLines(in, plan);
         return 1;
     }
-    static Output output;
-    if (OutputOpen(&output, out) == NULL) {
-        return RewriteFailed(out, "cannot be written", strerror(errno));
+    if (OutputCheck(output) != OUTPUT_FREE) {
+        return 2;
+    }
+    Seam("scanned");
+    if (OutputOpen(output) == NULL) {
+        return 2;
     }
     errno = 0;
-    const int status = RewriteCopy(in, &plan, output.file);
+    const int status = RewriteCopyOpened(&input->source, plan, output->beside.file);
     const int error = errno;
-    if (status != 0) {
-        OutputDiscard(&output);
+    /* What the copy read is the scanned file only where it is as it was
+     * when it was opened. */
+    const InputChange change = InputChanged(input, in);
+    if (status != 0 || change != INPUT_SAME) {
+        OutputDiscard(output);
+        if (change != INPUT_SAME) {
+            ErrorAbout(in, "it changed while wavinfo read it (%s): nothing is written", ChangeWords(change));
+            return 2;
+        }
         return status == 1 ? RewriteFailed(in, "cannot be read again", error != 0 ? strerror(error) : "it changed")
-                           : RewriteFailed(out, "cannot be written", error != 0 ? strerror(error) : "a write failed");
+                           : RewriteFailed(output->beside.out, "cannot be written",
+                                           error != 0 ? strerror(error) : "a write failed");
     }
-    const int closed = OutputClose(&output);
-    if (closed != 0) {
-        return RewriteFailed(out, "cannot be written", strerror(closed));
+    if (OutputClose(output) != 0) {
+        return 2;
     }
-    if (!ModuleOpens(decoder, output.temp, &plan)) {
-        OutputDiscard(&output);
-        return RewriteFailed(out, "not written",
+    ArgChar scratch[4200];
+    const ArgChar* temp = OutputTempPath(output, scratch, sizeof scratch / sizeof scratch[0]);
+    if (temp == NULL || !ModuleOpens(decoder, temp, plan)) {
+        OutputDiscard(output);
+        return RewriteFailed(output->beside.out, "not written",
                              "the module does not open the rewritten file as it should (please report the file)");
     }
-    const int committed = OutputCommit(&output);
-    if (committed != 0) {
-        return RewriteFailed(out, "cannot be written", strerror(committed));
+    return OutputCommit(output) != 0 ? 2 : 0;
+}
+
+int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force) {
+    static Output output;
+    if (OutputPrepare(&output, "--rewrite", out, &in, 1, force) != OUTPUT_FREE) {
+        OutputEnd(&output);
+        return 2;
+    }
+    static Input input;
+    OpenInput(in, &input);
+    if (input.source.kind == WALK_REGULAR) {
+        OutputGuard(&output, 0, &input.stamp);
+    }
+    static RewritePlan plan;
+    const int status = RewriteOpened(decoder, &output, in, &input, &plan);
+    CloseInput(&input);
+    OutputEnd(&output);
+    if (status != 0) {
+        return status;
     }
     PrintName(stdout, in);
     printf(": rewritten as ");

@@ -10,9 +10,10 @@
 
 #include "WavReport.h"
 
-/* The exit status: 0 when OUT is written, 1 when FILE's samples are not
- * integer PCM (nothing is written), 2 when OUT may not be written (it is
- * FILE, or it exists and `force` is 0) or cannot be. */
+/* The exit status: 0 when OUT is written; 1 when FILE opens whole already
+ * or its samples are not integer PCM (nothing is written); 2 when OUT may
+ * not be written (it is FILE, an original, or it exists and `force` is 0)
+ * or cannot be, or FILE changes while it is read. */
 int Rewrite(const Decoder* decoder, const ArgChar* out, const ArgChar* in, int force);
 
 #endif /* WAVINFO_WAVREWRITECOMMAND_H */

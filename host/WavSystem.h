@@ -74,31 +74,130 @@ void NameHex(FILE* stream, const ArgChar* name);
  * four units per unit of the name and three more. */
 void QuoteName(const ArgChar* name, ArgChar* out);
 
-/* What a name stands for: nothing, a file (or a link to one, or a link to
- * nothing), or something else (a folder, a device, a pipe). */
-typedef enum PathKind { PATH_NONE, PATH_FILE, PATH_OTHER } PathKind;
-PathKind PathKindOf(const ArgChar* path);
-
 /* 1 when another program has the file open for writing in a way that
  * keeps the module (which shares a file with readers alone) from opening
  * it; never on POSIX, whose files have no share modes. */
 int HeldByWriter(const ArgChar* path);
 
-/* 1 when both names are one file (the same device and inode, or volume and
- * file index), through any link. */
-int SameFile(const ArgChar* one, const ArgChar* other);
+/* ---- Files by identity -------------------------------------------------- */
 
-/* A new file beside `out`, its name in `temp`, open for writing. */
-FILE* CreateBeside(const ArgChar* out, ArgChar* temp, size_t capacity);
+/* Who a file is, whatever its name (the device and inode, or the volume
+ * and file index), and what it was when it was looked at. */
+typedef struct FileStamp {
+    uint64_t device;
+    uint64_t index;
+    uint64_t size;
+    int64_t modified; /* the last change of its bytes, in the system's units */
+    uint32_t mode;    /* POSIX: its permissions, and who owns it */
+    uint32_t owner;
+    uint32_t group;
+} FileStamp;
+
+/* The file a name stands for now, through any link: 0 when there is none. */
+int StampOf(const ArgChar* path, FileStamp* stamp);
+int SameFile(const FileStamp* one, const FileStamp* other);
+
+/* ---- FILE: opened once -------------------------------------------------- */
+
+/* A FILE opened once for the whole run: the walk, the report, the
+ * rewrite's scan and its copy read this one open file (source). The module
+ * opens by name (that is its interface), so it is given the name that
+ * reaches this open file where the system has one (/proc/self/fd/N). On
+ * Windows the file is opened sharing it with readers alone, so that while
+ * wavinfo holds it no program can write it, rename it or put another file
+ * at its name, and the module's open of the name is of this same file.
+ * Elsewhere the name is held to the open file's identity before the
+ * module's open and after its close (InputChanged). */
+typedef struct Input {
+    WalkSource source;
+    FileStamp stamp;  /* the open file, as opened */
+    int moduleByName; /* the module is given FILE's own name */
+    wchar_t modulePath[4200];
+} Input;
+
+/* Opens `path` (never waiting: a FIFO or a device is only looked at). */
+void OpenInput(const ArgChar* path, Input* input);
+
+/* The path that the module is to open for the open file; NULL for a name
+ * that does not fit. */
+const wchar_t* InputModulePath(Input* input, const ArgChar* path);
+
+/* The open file's stamp now: 0 for a file that is not open. */
+int OpenFileStamp(const Input* input, FileStamp* now);
+void CloseInput(Input* input);
+
+/* ---- OUT: a new file beside it, placed at the end ----------------------- */
+
+/* What stands at OUT now, not following a link. */
+typedef enum OutKind {
+    OUT_NONE,   /* nothing: the name is free */
+    OUT_FILE,   /* a regular file */
+    OUT_LINK,   /* a symbolic link (or a Windows reparse point), to anything or nothing */
+    OUT_OTHER,  /* a folder, a device, a FIFO, a socket */
+    OUT_SYSTEM, /* anything in the system's own trees (/dev, /proc, \\.\): never written */
+    OUT_ERROR,  /* the system will not say (errno) */
+} OutKind;
+
+/* OUT's folder, opened once: the new file is made in that same folder
+ * under a short name of its own (".wavinfo-" and a few characters), so
+ * that every name the folder takes can be OUT, and it is placed at OUT's
+ * name in it. */
+typedef struct Beside {
+    const ArgChar* out;
+#ifdef _WIN32
+    wchar_t temp[4200]; /* the new file's path */
+#else
+    int folder;       /* a descriptor of OUT's folder */
+    const char* name; /* OUT's last part, in it */
+    char temp[40];    /* the new file's name, in it */
+#endif
+    FILE* file; /* open on the new file while it is written */
+} Beside;
+
+/* 0, or the errno of why OUT's folder cannot be opened (ENOENT, ENOTDIR,
+ * EACCES, ELOOP...), or EINVAL for a name that ends in a folder's
+ * separator. */
+int OpenBeside(const ArgChar* out, Beside* beside);
+void CloseBeside(Beside* beside);
+
+/* What stands at OUT now; for a file, its stamp. */
+OutKind BesideKind(const Beside* beside, FileStamp* stamp);
+
+/* The new file, created (never an existing one), open for writing, with
+ * the permissions any new file gets here; removed by a signal that ends the
+ * program until it is placed or removed. NULL with errno set. */
+FILE* CreateBeside(Beside* beside);
 int FlushToDisk(FILE* file);
 
-/* `temp` takes `out`'s name in one step, replacing any file of that name;
- * -1 with errno set when it cannot. */
-int ReplaceWith(const ArgChar* temp, const ArgChar* out);
-void RemoveFile(const ArgChar* path);
+/* The new file placed at OUT only where nothing stands there: 0, EEXIST
+ * when something does (it is kept), or the errno of the failure. */
+int PlaceNew(Beside* beside);
 
-/* While armed, a signal that ends the program first removes `temp`. */
-void ArmCleanup(const ArgChar* temp);
-void DisarmCleanup(void);
+/* The new file placed over the file at OUT whose stamp is `was` (taken
+ * just before), with that file's permissions and, where the run may set
+ * it, its owner and group: 0 or the errno of the failure. */
+int PlaceOver(Beside* beside, const FileStamp* was);
+
+/* The new file removed: OUT as it was. */
+void RemoveBeside(Beside* beside);
+
+/* The new file of the run, where one is made and not yet placed or
+ * removed, removed by its name: for an end of the run other than a signal
+ * that leaves no time for RemoveBeside (the seam's failed step). */
+void RemoveUnplaced(void);
+
+/* ---- A seam for the tests ----------------------------------------------- */
+
+/* A point of the run where the tests' own build of wavinfo (wavinfo-seam,
+ * which links WavSeam.c) acts as a test tells it: between the reading of
+ * FILE and the copy ("scanned"), between the judging of the file at OUT as
+ * no original and the check of OUT ("judged"), and between that check and
+ * the placing ("placing"), so that a race becomes a step of the test. wavinfo itself has no seam: the call
+ * is nothing. */
+#ifdef WAVINFO_SEAM
+void Seam(const char* point);
+#else
+static inline void Seam(const char* point) { (void)point; }
+#endif
 
 #endif /* WAVINFO_WAVSYSTEM_H */

@@ -528,32 +528,63 @@ static void Explain(const Findings* found, WalkVerdict* verdict) {
 
 /* ---- The walk of one file ------------------------------------------------ */
 
-int WalkFile(const WalkPathChar* path, WalkVerdict* verdict, WalkVisitor visit, void* context) {
+void WalkOpen(const WalkPathChar* path, WalkSource* source) {
+    memset(source, 0, sizeof *source);
+    StatStruct status;
+    if (path == NULL || StatPath(path, &status) != 0) {
+        source->kind = WALK_FAILED;
+        source->error = path == NULL ? EINVAL : errno;
+    } else if (IsDirectory(status.st_mode)) {
+        source->kind = WALK_DIRECTORY;
+    } else if (!IsRegular(status.st_mode)) {
+        /* A FIFO or a device: reading one could wait for a writer or never
+         * end, and the module never makes one the current file. */
+        source->kind = WALK_NOT_REGULAR;
+    } else if ((source->file = OpenPath(path)) == NULL) {
+        source->kind = WALK_FAILED;
+        source->error = errno;
+    } else {
+        source->kind = WALK_REGULAR;
+        source->size = (uint64_t)status.st_size;
+    }
+}
+
+void WalkClose(WalkSource* source) {
+    if (source->file != NULL) {
+        fclose(source->file);
+        source->file = NULL;
+    }
+}
+
+int WalkOpened(const WalkSource* source, WalkVerdict* verdict, WalkVisitor visit, void* context) {
     Walk walk;
     memset(&walk, 0, sizeof walk);
     memset(verdict, 0, sizeof *verdict);
     walk.verdict = verdict;
     walk.visit = visit;
     walk.context = context;
-    StatStruct status;
-    if (path == NULL || StatPath(path, &status) != 0) {
+    if (source->kind == WALK_FAILED) {
         walk.found.stop = STOP_SYSTEM;
-        walk.found.systemError = path == NULL ? EINVAL : errno;
-    } else if (IsDirectory(status.st_mode)) {
+        walk.found.systemError = source->error;
+    } else if (source->kind == WALK_DIRECTORY) {
         walk.found.stop = STOP_DIRECTORY;
-    } else if (!IsRegular(status.st_mode)) {
-        /* A FIFO or a device: reading one could wait for a writer or never
-         * end, and the module never makes one the current file. */
+    } else if (source->kind == WALK_NOT_REGULAR) {
         walk.found.stop = STOP_NOT_REGULAR;
-    } else if ((walk.reader.file = OpenPath(path)) == NULL) {
-        walk.found.stop = STOP_SYSTEM;
-        walk.found.systemError = errno;
     } else {
-        walk.reader.size = (uint64_t)status.st_size;
+        walk.reader.file = source->file;
+        walk.reader.position = UINT64_MAX; /* where the stream stands is not known: the first read seeks */
+        walk.reader.size = source->size;
         verdict->fileSize = walk.reader.size;
         Judge(&walk);
-        fclose(walk.reader.file);
     }
     Explain(&walk.found, verdict);
     return verdict->opens;
+}
+
+int WalkFile(const WalkPathChar* path, WalkVerdict* verdict, WalkVisitor visit, void* context) {
+    WalkSource source;
+    WalkOpen(path, &source);
+    const int opens = WalkOpened(&source, verdict, visit, context);
+    WalkClose(&source);
+    return opens;
 }

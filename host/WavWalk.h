@@ -29,6 +29,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -78,9 +79,34 @@ typedef struct WalkVerdict {
     uint32_t dataSize;   /* as stated */
 } WalkVerdict;
 
-/* Reads the file at `path`, calling `visit` (when not NULL) for every chunk
- * header in the order the module meets them. Fills `verdict` whatever the
- * file; returns verdict->opens. */
+/* A file as wavinfo found it at its name, opened once: every reading of
+ * one FILE (the walk, the rewrite's scan and copy) reads this one open
+ * file, so that a name given to another file meanwhile changes nothing of
+ * what they read. Only a regular file is opened: a folder or a FIFO is
+ * known by what it is. */
+typedef enum WalkKind {
+    WALK_REGULAR,     /* `file` is open on it, `size` bytes long when opened */
+    WALK_DIRECTORY,   /* a folder */
+    WALK_NOT_REGULAR, /* a FIFO or a device, which is not opened */
+    WALK_FAILED,      /* the name cannot be opened: `error` says why */
+} WalkKind;
+
+typedef struct WalkSource {
+    WalkKind kind;
+    int error;
+    FILE* file;
+    uint64_t size;
+} WalkSource;
+
+/* The file at `path` as the C library opens it, for the readings that have
+ * only a name; WalkClose closes it. */
+void WalkOpen(const WalkPathChar* path, WalkSource* source);
+void WalkClose(WalkSource* source);
+
+/* Reads the file, calling `visit` (when not NULL) for every chunk header in
+ * the order the module meets them. Fills `verdict` whatever the file;
+ * returns verdict->opens. WalkFile opens and closes the file at `path`. */
+int WalkOpened(const WalkSource* source, WalkVerdict* verdict, WalkVisitor visit, void* context);
 int WalkFile(const WalkPathChar* path, WalkVerdict* verdict, WalkVisitor visit, void* context);
 
 /* A format tag as text: the number, and its registered name where it has

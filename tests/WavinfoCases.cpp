@@ -463,7 +463,7 @@ TEST_F(Wavinfo, CommandLineConventions) {
     EXPECT_NE(help.find("Memory: the module delivers the samples in one call"), std::string::npos);
     EXPECT_EQ(Run({"-", good}, &status, "", true),
               "wavinfo: \"-\" would be standard input, which wavinfo does not read: it opens each file by its path "
-              "(a file named \"-\" is ./-)\n");
+              "(a file named \"-\" is ./-, or - after --)\n");
     EXPECT_EQ(status, 2) << "-";
     EXPECT_EQ(Run({good, "--frobnicate"}, &status), "");
     EXPECT_EQ(status, 2) << "an unknown option, after a name";
@@ -587,10 +587,7 @@ TEST_F(Wavinfo, NamesBeyondLatin1AreWrittenAsUtf8) {
 // ---- --rewrite ------------------------------------------------------------
 
 // A file's bytes, or "" where there is none.
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string Contents(const std::string& path) { return testsupport::ReadBytes(path).value_or(""); }
 
 // The names a folder holds.
 std::set<std::string> Listing(const std::string& dir) {
@@ -928,7 +925,9 @@ std::vector<Golden> NotRewritableFiles() {
          "{path}: not rewritten: its samples are encoded (format tag 0xfffe (WAVE_FORMAT_EXTENSIBLE), a sub-format of "
          "its own), not integer PCM\n  fix          sox {path} -e signed-integer -b 16 -t wavpcm {stem}-pcm.wav\n"
          "  loss         " + kDecodeLoss + "\n", 1},
-        {"NoSamples", WavBuilder().Chunk("fmt ", Fmt(1, 2, 44100, 16)).Chunk("data", ""),
+        // Refused for its layout, so that it is the rewrite that finds no
+        // samples (a file the module opens has nothing to rewrite).
+        {"NoSamples", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16)).Chunk("data", ""),
          "{path}: not rewritten: its \"data\" chunk holds no sample bytes\n  fix          none (its \"data\" chunk "
          "holds no sample bytes)\n", 1},
     };
@@ -1029,13 +1028,12 @@ struct Writer {
     const char* option;
     WavBuilder file;
     std::string written;  // what OUT then holds
-    int failed;           // the exit status of a write that fails
 };
 
 std::vector<Writer> Writers() {
-    return {{"Raw", "--raw", Canonical(2, 48000, 24, kSamples600), kSamples600, 1},
+    return {{"Raw", "--raw", Canonical(2, 48000, 24, kSamples600), kSamples600},
             {"Rewrite", "--rewrite", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24)).Chunk("data", kSamples600),
-             Canonical(2, 48000, 24, kSamples600).Bytes(), 2}};
+             Canonical(2, 48000, 24, kSamples600).Bytes()}};
 }
 
 class WavinfoWrites : public Wavinfo, public ::testing::WithParamInterface<Writer> {
@@ -1148,8 +1146,8 @@ TEST_P(WavinfoWrites, ANewFile) {
 }
 
 // OUT that is not a file (a folder) is not replaced, even with --force;
-// OUT in a folder that does not exist gets the system's words. Nothing is
-// written either way.
+// OUT in a folder that does not exist gets the system's words, naming OUT,
+// before FILE is read. Nothing is written either way.
 TEST_P(WavinfoWrites, NothingWhereOutCannotBe) {
     const std::string in = PathOf("in.wav");
     testsupport::WriteFile(in, GetParam().file);
@@ -1163,11 +1161,9 @@ TEST_P(WavinfoWrites, NothingWhereOutCannotBe) {
         << output;
     EXPECT_EQ(status, 2);
     output = Write(PathOf("missing") + "/out.wav", in, &status);
-    EXPECT_NE(
-        output.find(GetParam().failed == 2 ? "out.wav: cannot be written: " : "in.wav: cannot write the raw samples: "),
-        std::string::npos)
-        << output;
-    EXPECT_EQ(status, GetParam().failed);
+    EXPECT_NE(output.find("out.wav: cannot be written: "), std::string::npos) << output;
+    EXPECT_EQ(output.find("in.wav"), std::string::npos) << "refused before FILE is read: " << output;
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(Listing(PathOf("")), before);
     EXPECT_TRUE(Listing(PathOf("folder")).empty());
 }
@@ -1198,14 +1194,12 @@ TEST_P(WavinfoWrites, ThatFailsLeavesNoPartialOut) {
         setrlimit(RLIMIT_FSIZE, &was);
         signal(SIGXFSZ, SIG_DFL);
         if (ignored) {
-            EXPECT_NE(output.find(GetParam().failed == 2 ? "out.wav: cannot be written: File too large\n"
-                                                         : "in.wav: cannot write the raw samples: File too large\n"),
-                      std::string::npos)
-                << output;
-            EXPECT_EQ(status, GetParam().failed);
+            EXPECT_NE(output.find("out.wav: cannot be written: File too large\n"), std::string::npos) << output;
+            EXPECT_EQ(status, 2);
         } else {
             EXPECT_NE(status, 0) << output;
-            EXPECT_NE(status, 1) << "ended by the signal, not by a failed write: " << output;
+            EXPECT_NE(status, 1) << "ended by the signal, not by a refusal: " << output;
+            EXPECT_NE(status, 2) << "ended by the signal, not by a failed write: " << output;
         }
         EXPECT_EQ(Contents(out), "an earlier OUT");
         EXPECT_EQ(Listing(PathOf("")), before);
@@ -1217,9 +1211,10 @@ INSTANTIATE_TEST_SUITE_P(Outputs, WavinfoWrites, ::testing::ValuesIn(Writers()),
                          [](const ::testing::TestParamInfo<Writer>& info) { return info.param.name; });
 
 // `wavinfo --rewrite in.wav out.wav`, meant as "in.wav to out.wav", with
-// both there: nothing written, exit 2, and the likely mistake named where
-// OUT is itself a file --rewrite rewrites; an OUT that is not (an earlier
-// rewrite, which the module opens) gets the reason alone.
+// both there: FILE (out.wav, an earlier rewrite) opens whole, so nothing is
+// written, exit 1, and the likely mistake is named, since OUT is a sound
+// file the module refuses; --force is not offered. The right way round,
+// the earlier rewrite at OUT gets the reason alone.
 TEST_F(Wavinfo, RewriteWithSwappedArgumentsRefuses) {
     const std::string in = PathOf("in.wav");
     const std::string out = PathOf("out.wav");
@@ -1228,18 +1223,19 @@ TEST_F(Wavinfo, RewriteWithSwappedArgumentsRefuses) {
     testsupport::WriteFile(in, extensible);
     testsupport::WriteFile(out, earlier);
     const std::string hint =
-        "in.wav is itself a file that --rewrite rewrites: were the arguments meant the other way "
+        "in.wav: a sound file that the module does not read whole: were the arguments meant the other way "
         "round? --rewrite takes OUT first, then FILE\n";
     int status = -1;
     std::string output = Run({"--rewrite", in, out}, &status, "", true);
-    EXPECT_NE(output.find("in.wav: not written: the file exists, and --force replaces it\n"), std::string::npos)
+    EXPECT_NE(output.find("out.wav: not rewritten: it opens already: nothing to rewrite\n"), std::string::npos)
         << output;
     EXPECT_NE(output.find(hint), std::string::npos) << output;
-    EXPECT_EQ(status, 2);
+    EXPECT_EQ(output.find("--force"), std::string::npos) << output;
+    EXPECT_EQ(status, 1);
     output = Run({"--rewrite", out, in}, &status, "", true);
     EXPECT_NE(output.find("out.wav: not written: the file exists, and --force replaces it\n"), std::string::npos)
         << output;
-    EXPECT_EQ(output.find("rewrites: were the arguments"), std::string::npos) << output;
+    EXPECT_EQ(output.find("the other way round"), std::string::npos) << output;
     EXPECT_EQ(status, 2);
     EXPECT_EQ(Contents(in), extensible.Bytes());
     EXPECT_EQ(Contents(out), earlier.Bytes());

@@ -14,7 +14,8 @@ matching line ends too), after Windows' CR LF line ends become LF. Lines
 that Wine itself writes to standard error are not the program's and are
 dropped first.
 
---stdout-to full  standard output is /dev/full: every write fails
+--stdout-to full  standard output is a file the command may not grow
+                  (RLIMIT_FSIZE 0): every write fails, as on a full disk
 --stdout-to closed  standard output is a pipe whose reader has gone
 --samples WAV BYTES  first writes WAV: 8-bit mono, BYTES random sample
                   bytes; "{crc32}" in the patterns stands for their CRC-32
@@ -33,9 +34,12 @@ import argparse
 import importlib.util
 import os
 import re
+import resource
+import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "python"))
@@ -66,9 +70,17 @@ def run(command, stdout_to):
         done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=WATCHDOG)
         return done.returncode, done.stdout, done.stderr
     if stdout_to == "full":
-        with open("/dev/full", "wb") as full:
-            done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE,
-                                  timeout=WATCHDOG)
+        # A file of the driver's own that the command may not grow: every
+        # write fails as on a full disk, and no device of the machine's is
+        # opened for it.
+        def no_room():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.getrlimit(resource.RLIMIT_FSIZE)[1]))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        with tempfile.TemporaryDirectory(prefix="wavdecoder-full-") as folder:
+            with open(os.path.join(folder, "stdout"), "wb") as full:
+                done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE,
+                                      timeout=WATCHDOG, preexec_fn=no_room)
         return done.returncode, b"", done.stderr
     reader, writer = os.pipe()
     os.close(reader)

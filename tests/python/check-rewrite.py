@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""docs/writers.md's rewrite commands, as printed, on the files they are there for.
+"""The documents' rewrite commands (README.md's wavinfo one, docs/writers.md's sox one), as printed,
+on the files they are there for.
 
 sox writes two kinds of files that the module refuses: IEEE float (format
 tag 3) and WAVE_FORMAT_EXTENSIBLE (tag 0xFFFE, which sox writes for more

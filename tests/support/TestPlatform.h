@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ std::string Join(const std::string& dir, const std::string& name);
 // rest as holes.
 void WriteFile(const std::string& path, const std::vector<Piece>& pieces, uint64_t size);
 void WriteFile(const std::string& path, const WavBuilder& wav);
+// A file's bytes, through any link; nothing where no file is there (a link
+// to nothing included) or it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 void CloneFile(const std::string& from, const std::string& to);
 
@@ -67,10 +71,16 @@ void UnloadModule(void* module);
 // The library under test, as built next to the suites.
 std::string LibraryUnderTest();
 
+// Which wavinfo a run runs: the one that ships, or the tests' own build of
+// it, wavinfo-seam, which acts at a point of the run as the environment's
+// WAVINFO_SEAM says (host/WavSeam.c).
+enum class WavinfoBuild { Shipped, Seam };
+
 // Runs the host program wavinfo, as built with the suites, with `arguments`
 // (UTF-8), and returns what it wrote on standard output (and on standard
 // error too, interleaved, with `withErrors`); `status` gets its exit status.
-std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors = false);
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors = false,
+                       WavinfoBuild build = WavinfoBuild::Shipped);
 
 // Ends the wavinfo that RunWavinfo waits for, if one runs: a case that the
 // watchdog ends leaves no program of its own behind, still holding the

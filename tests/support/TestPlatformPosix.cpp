@@ -116,9 +116,9 @@ std::mutex runningLock;
 pid_t runningGroup = 0;
 }  // namespace
 
-std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors, WavinfoBuild build) {
     // Through the shell, each argument in single quotes.
-    std::string command = WAVINFO_PROGRAM;
+    std::string command = build == WavinfoBuild::Seam ? WAVINFO_SEAM_PROGRAM : WAVINFO_PROGRAM;
     for (const std::string& argument : arguments) {
         command += " '";
         for (const char c : argument) {

@@ -211,10 +211,11 @@ static std::mutex& WavinfoStart() {
     return lock;
 }
 
-std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors) {
+std::string RunWavinfo(const std::vector<std::string>& arguments, int* status, bool withErrors, WavinfoBuild build) {
     // wavinfo.exe beside the suites, its output through a pipe. Each
     // argument in double quotes, as the C runtime splits a command line.
-    std::wstring command = L"\"" + SelfDirectory() + L"wavinfo.exe\"";
+    std::wstring command =
+        L"\"" + SelfDirectory() + (build == WavinfoBuild::Seam ? L"wavinfo-seam.exe\"" : L"wavinfo.exe\"");
     for (const std::string& argument : arguments) {
         command += L" \"" + Wide(argument) + L"\"";
     }

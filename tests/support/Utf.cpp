@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
-// UTF-8 to the platform's wchar_t encoding, without the C library's locale.
+// UTF-8 to the platform's wchar_t encoding, without the C library's locale;
+// and the file helpers that need no call of the platform's own.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "TestPlatform.h"
 
 namespace testsupport {
@@ -26,5 +31,13 @@ std::wstring Wide(const std::string& utf8) {
 }
 
 void WriteFile(const std::string& path, const WavBuilder& wav) { WriteFile(path, wav.Pieces(), wav.Size()); }
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 }  // namespace testsupport
