@@ -37,7 +37,7 @@ typedef enum RewriteKind {
     REWRITE_INTEGER,    /* integer PCM: RewriteCopy writes it without loss */
     REWRITE_FLOAT,      /* floating-point samples: sox rounds them to integers */
     REWRITE_DECODE,     /* another encoding in a WAVE file: sox decodes those it knows */
-    REWRITE_OTHER_FILE, /* another kind of sound file: sox reads those it knows */
+    REWRITE_OTHER_FILE, /* another kind of sound file that sox reads */
 } RewriteKind;
 
 /* The member of the RIFF family a file is, by its first four bytes. */
@@ -53,7 +53,8 @@ typedef enum RewriteRole {
     ROLE_FORMAT,  /* the first "fmt ": its fields, as a 16-byte chunk with tag 1 */
     ROLE_DATA,    /* the first "data": its sample bytes, unchanged */
     ROLE_SIZES,   /* the "ds64" of RF64 and BW64: its sizes, restated as RIFF's */
-    ROLE_KEPT,    /* a "LIST" (the tags a player shows): after "data", unchanged */
+    ROLE_KEPT,    /* a "LIST" (the tags a player shows): after "data", unchanged (in RIFX, its entries'
+                     sizes restated little-endian where its body is entries) */
     ROLE_DROPPED, /* anything else ("fact", "JUNK", a second "fmt "...), and a
                      chunk the file's end cuts short */
 } RewriteRole;
@@ -73,6 +74,7 @@ typedef struct RewritePlan {
     char why[200];        /* for REWRITE_NONE: why there is nothing to convert; where sox
                              does not read the file, why there is no sox command */
     int soxReads;         /* Debian's sox reads the file (for the kinds it converts) */
+    const char* soxType;  /* sox's -t for a file whose kind sox does not tell by its content, else NULL */
     RewriteForm form;     /* the file's first four bytes */
     uint16_t formatTag;   /* as the "fmt " chunk states it */
     uint16_t sampleTag;   /* the samples' encoding: formatTag, or an extensible file's sub-format */
@@ -85,7 +87,8 @@ typedef struct RewritePlan {
     uint32_t channelMask; /* an extensible file's speaker positions, else 0 */
     uint64_t dataOffset;  /* of the first sample byte */
     uint64_t dataSize;    /* as the "data" chunk (or "ds64") states it */
-    uint64_t dataHeld;    /* of those, the bytes the file holds (for RIFX, in whole samples) */
+    uint64_t dataHeld;    /* of those, the bytes the rewrite copies: what the file holds, in whole frames */
+    uint32_t partialBytes; /* the bytes of a last frame that the file holds only in part, left out */
     uint64_t keptBytes;   /* the kept chunks as written: headers, bodies, pad bytes */
     uint64_t riffSize;    /* the rewritten file's RIFF size: its length less 8 */
     uint32_t keptCount;
@@ -95,7 +98,8 @@ typedef struct RewritePlan {
 } RewritePlan;
 
 /* Reads the file at `path` by RIFF's rules and fills `plan` whatever the
- * file. */
+ * file. Each header is read a bounded number of times, however many odd
+ * bodies lead to it. */
 void RewriteScan(const WalkPathChar* path, RewritePlan* plan);
 
 /* Writes the canonical file for a plan of kind REWRITE_INTEGER to `out`:

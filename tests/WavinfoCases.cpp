@@ -159,7 +159,7 @@ std::vector<Golden> GoldenFiles() {
          "read\n  fix          sox {path} -e signed-integer -b 24 -t wavpcm {stem}-pcm.wav\n  loss         rounds "
          "each sample to a 24-bit integer (a 32-bit float's precision at full scale) and clips any beyond full "
          "scale\n", 1},
-        {"Extensible", WavBuilder().Chunk("fmt ", FmtExtensible(6, 48000, 24)).Chunk("data", kEight),
+        {"Extensible", WavBuilder().Chunk("fmt ", FmtExtensible(6, 48000, 24)).Chunk("data", Samples(36)),
          "{path}: not accepted: the format tag at offset 20 is 0xFFFE (WAVE_FORMAT_EXTENSIBLE, whose sub-format is "
          "PCM, tag 0x0001): only tag 1 (PCM, WAVE_FORMAT_PCM) is read\n"
          "  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},

@@ -203,12 +203,16 @@ try:
         if got != want:
             failures.append(f"{name}: the fixed file opens with {got}, wanted {want}")
         if program == "wavinfo":
-            if delivered != samples_of(original):
-                failures.append(f"{name}: Decode of the rewritten file differs from the original's samples")
+            # The original's samples in whole frames: a last frame cut short is left out.
+            frame = want[2] * ((want[1] + 7) // 8)
+            samples = samples_of(original)
+            samples = samples[:len(samples) - len(samples) % frame]
+            if delivered != samples:
+                failures.append(f"{name}: Decode of the rewritten file differs from the original's whole frames")
             faults, read = canonical_faults(fixed, frames)
             failures += faults
-            if read != samples_of(original)[:len(read)]:
-                failures.append(f"{name}: the wave module reads other samples than the original's")
+            if read != samples:
+                failures.append(f"{name}: the wave module reads other samples than the original's whole frames")
 finally:
     shutil.rmtree(top)
 if failures:
