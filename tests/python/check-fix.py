@@ -25,6 +25,7 @@ wave module must read the same samples behind a canonical header.
 """
 import ctypes
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -77,6 +78,23 @@ def data_first(source, out):
     out.write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
 
 
+def cut_record(source, out):
+    """The extensible record of a file of sox's cut to WAVEFORMATEX's 18 bytes (its extension size 0)."""
+    chunks = chunks_of(source)
+    fmt = chunk(chunks, b"fmt ")[:16] + struct.pack("<H", 0)
+    data = chunk(chunks, b"data")
+    body = b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    out.write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
+
+
+def taken(source, out):
+    """The file as sox wrote it, beside a file of the name its fix would take first."""
+    with open(source, "rb") as file:
+        out.write(file.read())
+    with open(os.path.splitext(out.name)[0] + "-pcm.wav", "wb") as earlier:
+        earlier.write(b"an earlier file, which no fix may replace")
+
+
 def cut_short(source, out):
     with open(source, "rb") as file:
         data = file.read()
@@ -116,6 +134,13 @@ KINDS = [
     ("extensible-6ch.wav", ["-b", "16", "-c", "6", "-r", "44100"], None, "wavinfo", (44100, 16, 6)),
     ("extensible-32.wav", ["-e", "signed-integer", "-b", "32", "-c", "1", "-r", "96000"], None, "wavinfo",
      (96000, 32, 1)),
+    # Names a fix must not get wrong: one that begins with "-", which both
+    # programs would take for an option, and one whose first choice of OUT
+    # exists already.
+    ("-dash.wav", EXTENSIBLE_24, None, "wavinfo", (48000, 24, 2)),
+    ("-dash-float.wav", FLOAT_32, None, "sox", (44100, 24, 2)),
+    ("taken.wav", EXTENSIBLE_24, taken, "wavinfo", (48000, 24, 2)),
+    ("taken-float.wav", FLOAT_32, taken, "sox", (44100, 24, 2)),
     ("pad-zero.wav", PCM_16, with_pad(b"\0"), "wavinfo", (44100, 16, 2)),
     ("pad-blank.wav", PCM_16, with_pad(b" "), "wavinfo", (44100, 16, 2)),
     ("pad-55.wav", EXTENSIBLE_24, with_pad(b"\x55"), "wavinfo", (48000, 24, 2)),
@@ -138,6 +163,9 @@ KINDS = [
     ("tone.aiff", PCM_16, None, "sox", (44100, 16, 2)),
     ("tone.flac", EXTENSIBLE_24, None, "sox", (48000, 24, 2)),
     ("tone.ogg", ["-c", "2", "-r", "44100"], None, "sox", (44100, 16, 2)),
+    # Sony's Wave64 under a name that does not tell sox its kind.
+    ("wave64.wav", ["-t", "w64"] + PCM_16, None, "sox", (44100, 16, 2)),
+    ("extensible-cut.wav", EXTENSIBLE_24, cut_record, None, None),
     ("bw64-float.wav", FLOAT_32, sizes_in_ds64(b"BW64"), None, None),
     ("big-endian-guid-float.wav", ["-B"] + FLOAT_32, big_endian_guid(3), None, None),
 ]
@@ -160,6 +188,24 @@ def run(command, **options):
     return done
 
 
+def folder(top):
+    """Each file of the folder, by path, and its bytes."""
+    files = {}
+    for name in os.listdir(top):
+        with open(os.path.join(top, name), "rb") as file:
+            files[os.path.join(top, name)] = file.read()
+    return files
+
+
+def opens_as(path, want):
+    """Whether the module opens the file with (rate, bits, channels) `want`."""
+    if not module.ZOLNDecoder_OpenFile(path):
+        return False
+    got = (module.ZOLNDecoder_GetFrequency(), module.ZOLNDecoder_GetBit(), module.ZOLNDecoder_GetChannel())
+    module.ZOLNDecoder_CloseFile()
+    return got == want
+
+
 failures = []
 top = tempfile.mkdtemp(prefix="wavdecoder-fix-")
 try:
@@ -174,7 +220,7 @@ try:
         if build:
             with open(original, "wb") as out:
                 build(written, out)
-        report = run([wavinfo, name], cwd=top, env=environment)
+        report = run([wavinfo, "--", name], cwd=top, env=environment)
         fixes = [line[len("  fix          "):] for line in report.stdout.splitlines() if line.startswith("  fix ")]
         wanted = (program or "none (") + (" " if program else "")
         if report.returncode != 1 or len(fixes) != 1 or not fixes[0].startswith(wanted):
@@ -183,12 +229,23 @@ try:
             continue
         if program is None:
             # No fix: then sox, which would convert the samples, reads no such file either.
+            fixed = os.path.join(top, os.path.splitext(name)[0] + "-pcm.wav")
             if run([sox, original, "-e", "signed-integer", "-t", "wavpcm", fixed]).returncode == 0:
                 failures.append(f"{name}: wavinfo has no fix, but sox converts the file")
+            continue
+        # The fix names an OUT that is not there yet, and replaces nothing.
+        words = shlex.split(fixes[0])
+        fixed = os.path.normpath(os.path.join(top, words[2] if program == "wavinfo" else words[-1]))
+        before = folder(top)
+        if os.path.lexists(fixed):
+            failures.append(f"{name}: the fix line names {fixed}, which exists already")
             continue
         if run(fixes[0], shell=True, cwd=top, env=environment).returncode != 0:
             failures.append(f"{name}: the fix line fails: {fixes[0]}")
             continue
+        after = folder(top)
+        if {path: after.get(path) for path in before} != before or set(after) != set(before) | {fixed}:
+            failures.append(f"{name}: the fix line changed files other than the {fixed} it names")
         if not module.ZOLNDecoder_OpenFile(fixed):
             failures.append(f"{name}: the module does not open what the fix line wrote")
             continue
@@ -213,6 +270,20 @@ try:
             failures += faults
             if read != samples:
                 failures.append(f"{name}: the wave module reads other samples than the original's whole frames")
+    # Two FILEs of one run that share a stem: a fix line each, each naming an
+    # OUT of its own, and both run as printed.
+    pair = [os.path.join(top, "pair." + kind) for kind in ("flac", "aiff")]
+    for path in pair:
+        if run([sox, "-n"] + PCM_16 + [path, "synth", str(SECONDS), "sine", "440"]).returncode:
+            sys.exit(f"sox cannot write {path}")
+    report = run([wavinfo] + [os.path.basename(path) for path in pair], cwd=top, env=environment)
+    fixes = [line[len("  fix          "):] for line in report.stdout.splitlines() if line.startswith("  fix ")]
+    outs = [os.path.normpath(os.path.join(top, shlex.split(line)[-1])) for line in fixes]
+    if len(outs) != 2 or outs[0] == outs[1]:
+        failures.append(f"pair.flac and pair.aiff: the fix lines {fixes} do not name an OUT each")
+    for line, out in zip(fixes, outs):
+        if run(line, shell=True, cwd=top, env=environment).returncode != 0 or not opens_as(out, (44100, 16, 2)):
+            failures.append(f"pair: the fix line {line} fails, or the module does not open what it wrote")
 finally:
     shutil.rmtree(top)
 if failures:
