@@ -987,7 +987,7 @@ std::vector<Golden> NotRewritableFiles() {
         {"NoBits", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 0)).Chunk("data", kEight),
          "{path}: not rewritten: its \"fmt \" chunk states 0 bits per sample, which no reader takes\n  fix          "
          "none (its \"fmt \" chunk states 0 bits per sample, which no reader takes)\n", 1},
-        {"FramePast65535", WavBuilder().Chunk("fmt ", FmtExtensible(65535, 48000, 16)).Chunk("data", kEight),
+        {"FramePast65535", WavBuilder().Chunk("fmt ", FmtExtensible(65535, 48000, 16)).Chunk("data", Samples(131070)),
          "{path}: not rewritten: a frame of its 65535 channels of 2 bytes is 131070 bytes, more than the 65535 that a "
          "\"fmt \" chunk's block align states\n  fix          none (a frame of its 65535 channels of 2 bytes is "
          "131070 bytes, more than the 65535 that a \"fmt \" chunk's block align states)\n", 1},
