@@ -14,10 +14,11 @@
  * deliver; only the layout (and in RIFX the byte order) stands in the way.
  * So the reading here follows RIFF (a pad byte after an odd body where the
  * reading goes on from there, every chunk wherever it lies, the extensible
- * sub-format's whole GUID), and the writing copies the sample bytes behind
- * a 16-byte "fmt " chunk with tag 1, each sample's bytes put in
- * little-endian order for RIFX. Where the samples are not integer PCM,
- * nothing here converts them: the plan names the sox command that does.
+ * sub-format's whole GUID), and the writing copies the sample bytes, in
+ * whole frames, behind a 16-byte "fmt " chunk with tag 1, each sample's
+ * bytes put in little-endian order for RIFX. Where the samples are not
+ * integer PCM, nothing here converts them: the plan names the sox command
+ * that does.
  */
 #ifndef WAVINFO_WAVREWRITE_H
 #define WAVINFO_WAVREWRITE_H

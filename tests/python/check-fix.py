@@ -6,20 +6,26 @@ file cut short, RIFX (plain, extensible, and with the sub-format's GUID
 stated big-endian), RF64 and BW64 (integer PCM all, rewritten by
 wavinfo), float (RIFF, RIFX, RF64), the encodings sox decodes (A-law,
 mu-law, IMA and MS ADPCM, GSM 6.10) and other kinds of sound file (AIFF,
-FLAC, Ogg Vorbis), converted by sox; and the files it has none for, which
-sox then must not read either (BW64 float, RIFX with a big-endian GUID and
-float samples).
+AIFF-C, 8SVX, FLAC, Ogg Vorbis, Sony's Wave64 under a name sox does not
+know it by), converted by sox; and the files it has none for, which sox
+then must not read either (BW64 float, RIFX with a big-endian GUID and
+float samples, an extensible record cut to 18 bytes). Names a fix must
+not get wrong are among them: one that begins with "-", and one whose
+first choice of OUT exists; and two FILEs of one run that share a stem
+(pair.flac, pair.aiff) must get an OUT each.
 
 Each file is written by sox where sox writes that kind, else built byte by
 byte from the chunks of one that sox writes (sox writes no RF64, BW64 or
 printable pad byte; ffmpeg -rf64 always writes RF64 as built here). This
 checks that wavinfo refuses it and prints a fix line of the expected
 command (or "none"), runs that line through the shell in the file's folder
-(wavinfo and sox on PATH), and opens what it wrote through the module: it
-must open with the rate, bits and channels expected. Where the fix is
-wavinfo --rewrite, the module's Decode must also deliver the original's
-sample values exactly, as canonical.samples_of reads them, and Python's
-wave module must read the same samples behind a canonical header.
+(wavinfo and sox on PATH), after checking that the OUT it names is not
+there yet, then that it changed no file but that OUT, and opens what it
+wrote through the module: it must open with the rate, bits and channels
+expected. Where the fix is wavinfo --rewrite, the module's Decode must
+also deliver the original's sample values exactly, in whole frames, as
+canonical.samples_of reads them, and Python's wave module must read the
+same samples behind a canonical header.
 
     python3 check-fix.py WAVINFO LIBRARY SOX
 """
@@ -163,6 +169,8 @@ KINDS = [
     ("tone.aiff", PCM_16, None, "sox", (44100, 16, 2)),
     ("tone.flac", EXTENSIBLE_24, None, "sox", (48000, 24, 2)),
     ("tone.ogg", ["-c", "2", "-r", "44100"], None, "sox", (44100, 16, 2)),
+    ("tone.aifc", PCM_16, None, "sox", (44100, 16, 2)),
+    ("tone.8svx", ["-c", "1", "-r", "8000"], None, "sox", (8000, 8, 1)),
     # Sony's Wave64 under a name that does not tell sox its kind.
     ("wave64.wav", ["-t", "w64"] + PCM_16, None, "sox", (44100, 16, 2)),
     ("extensible-cut.wav", EXTENSIBLE_24, cut_record, None, None),
