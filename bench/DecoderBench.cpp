@@ -395,10 +395,9 @@ const std::string& ChunkFile(bool odd) {
         for (size_t i = 0; i < ManyChunks(); ++i) {
             chunks += odd ? std::string("JUNK\1\0\0\0x\0", 10) : std::string("JUNK\2\0\0\0xy", 10);
         }
-        WriteFile(path, WavBuilder()
-                            .Raw(chunks)
-                            .Chunk("fmt ", testsupport::FmtExtensible(1, 8000, 8))
-                            .Chunk("data", Samples(8)));
+        WriteFile(
+            path,
+            WavBuilder().Raw(chunks).Chunk("fmt ", testsupport::FmtExtensible(1, 8000, 8)).Chunk("data", Samples(8)));
     }
     return path;
 }
@@ -578,8 +577,8 @@ private:
             printf("  %-32s wavinfo/floor %5.2f   (%.2f s against %.2f s)\n", "wavinfo, long recording",
                    program->second / floor->second, program->second / 1e3, floor->second / 1e3);
         }
-        for (const auto& [what, name] : {std::pair<const char*, const char*>{"report", "WavinfoChunks/0"},
-                                         {"rewrite", "WavinfoChunks/1"}}) {
+        for (const auto& [what, name] :
+             {std::pair<const char*, const char*>{"report", "WavinfoChunks/0"}, {"rewrite", "WavinfoChunks/1"}}) {
             const auto odd = times_.find(std::string(name) + "/1");
             const auto even = times_.find(std::string(name) + "/0");
             if (odd != times_.end() && even != times_.end()) {

@@ -179,7 +179,8 @@ const char* FixLoss(const RewritePlan* plan) {
             return "none where sox decodes the encoding (IMA and MS ADPCM, GSM 6.10, A-law, mu-law: 16 bits hold "
                    "every sample they decode to); sox refuses others";
         case REWRITE_OTHER_FILE:
-            return "none for integer samples where sox reads the kind of file (FLAC, AIFF, Wave64; Ogg Vorbis and MP3 are "
+            return "none for integer samples where sox reads the kind of file (FLAC, AIFF, Wave64; Ogg Vorbis and MP3 "
+                   "are "
                    "lossy already)";
         default:
             return NULL;

@@ -57,7 +57,7 @@ typedef uint64_t Learned;
 /* An odd body's two readings being judged: the padded one (stage 0), the
  * unpadded one (stage 1), then both known (stage 2). */
 typedef struct Judging {
-    uint64_t end;    /* of the odd body */
+    uint64_t end;  /* of the odd body */
     size_t marked; /* the first header on the pending list that the stage's reading passed */
     unsigned char stage;
     unsigned char padded; /* how far each reading parses */

@@ -72,26 +72,26 @@ typedef struct RewriteChunk {
 
 typedef struct RewritePlan {
     RewriteKind kind;
-    char why[200];        /* for REWRITE_NONE: why there is nothing to convert; where sox
+    char why[200];         /* for REWRITE_NONE: why there is nothing to convert; where sox
                              does not read the file, why there is no sox command */
-    int soxReads;         /* Debian's sox reads the file (for the kinds it converts) */
-    const char* soxType;  /* sox's -t for a file whose kind sox does not tell by its content, else NULL */
-    RewriteForm form;     /* the file's first four bytes */
-    uint16_t formatTag;   /* as the "fmt " chunk states it */
-    uint16_t sampleTag;   /* the samples' encoding: formatTag, or an extensible file's sub-format */
-    int extensible;       /* WAVE_FORMAT_EXTENSIBLE */
-    int subFormatKnown;   /* its GUID is one of the registered audio sub-formats */
-    uint16_t channels;    /* as stated, whole: the module keeps only the low byte */
-    uint32_t rate;        /* samples per second per channel */
-    uint16_t bits;        /* per sample, the container's */
-    uint16_t validBits;   /* an extensible file's valid bits per sample, else `bits` */
-    uint32_t channelMask; /* an extensible file's speaker positions, else 0 */
-    uint64_t dataOffset;  /* of the first sample byte */
-    uint64_t dataSize;    /* as the "data" chunk (or "ds64") states it */
-    uint64_t dataHeld;    /* of those, the bytes the rewrite copies: what the file holds, in whole frames */
+    int soxReads;          /* Debian's sox reads the file (for the kinds it converts) */
+    const char* soxType;   /* sox's -t for a file whose kind sox does not tell by its content, else NULL */
+    RewriteForm form;      /* the file's first four bytes */
+    uint16_t formatTag;    /* as the "fmt " chunk states it */
+    uint16_t sampleTag;    /* the samples' encoding: formatTag, or an extensible file's sub-format */
+    int extensible;        /* WAVE_FORMAT_EXTENSIBLE */
+    int subFormatKnown;    /* its GUID is one of the registered audio sub-formats */
+    uint16_t channels;     /* as stated, whole: the module keeps only the low byte */
+    uint32_t rate;         /* samples per second per channel */
+    uint16_t bits;         /* per sample, the container's */
+    uint16_t validBits;    /* an extensible file's valid bits per sample, else `bits` */
+    uint32_t channelMask;  /* an extensible file's speaker positions, else 0 */
+    uint64_t dataOffset;   /* of the first sample byte */
+    uint64_t dataSize;     /* as the "data" chunk (or "ds64") states it */
+    uint64_t dataHeld;     /* of those, the bytes the rewrite copies: what the file holds, in whole frames */
     uint32_t partialBytes; /* the bytes of a last frame that the file holds only in part, left out */
-    uint64_t keptBytes;   /* the kept chunks as written: headers, bodies, pad bytes */
-    uint64_t riffSize;    /* the rewritten file's RIFF size: its length less 8 */
+    uint64_t keptBytes;    /* the kept chunks as written: headers, bodies, pad bytes */
+    uint64_t riffSize;     /* the rewritten file's RIFF size: its length less 8 */
     uint32_t keptCount;
     uint32_t droppedCount;
     RewriteChunk listed[REWRITE_LISTED]; /* the first kept and dropped chunks, in file order */

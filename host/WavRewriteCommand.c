@@ -85,10 +85,11 @@ static void PrintRewriteNotes(const RewritePlan* plan) {
     }
     PrintFormNote(plan);
     if (plan->partialBytes > 0) {
-        printf("  note         the last %lu byte%s of the samples, a frame of %u bytes cut short, %s left out: the "
-               "rewritten file holds whole frames only\n",
-               (unsigned long)plan->partialBytes, plan->partialBytes == 1 ? "" : "s",
-               (unsigned)plan->channels * ((plan->bits + 7u) / 8u), plan->partialBytes == 1 ? "is" : "are");
+        printf(
+            "  note         the last %lu byte%s of the samples, a frame of %u bytes cut short, %s left out: the "
+            "rewritten file holds whole frames only\n",
+            (unsigned long)plan->partialBytes, plan->partialBytes == 1 ? "" : "s",
+            (unsigned)plan->channels * ((plan->bits + 7u) / 8u), plan->partialBytes == 1 ? "is" : "are");
     }
     PrintChunkNotes(plan);
     Warnings warnings;

@@ -757,9 +757,18 @@ Rewritable AfterJunk(const char* name, int junk) {
 // the file cuts short; stray bytes end the padded reading no worse.)
 Rewritable StrayBytesAfterLists(const char* name, const std::string& stray) {
     return {name,
-            WavBuilder().Chunk("fmt ", FmtExtensible(1, 8000, 8)).Chunk("data", Samples(8)).Chunk("LIST", kOddList)
-                .Raw(" ").Chunk("LIST", kFfmpegList).Raw(stray),
-            8000, 8, 1, Samples(8), kWasExtensible + ListNote("kept", 76, 17) + ListNote("kept", 102, 26),
+            WavBuilder()
+                .Chunk("fmt ", FmtExtensible(1, 8000, 8))
+                .Chunk("data", Samples(8))
+                .Chunk("LIST", kOddList)
+                .Raw(" ")
+                .Chunk("LIST", kFfmpegList)
+                .Raw(stray),
+            8000,
+            8,
+            1,
+            Samples(8),
+            kWasExtensible + ListNote("kept", 76, 17) + ListNote("kept", 102, 26),
             {kOddList, kFfmpegList}};
 }
 

@@ -24,22 +24,14 @@
 #include <iterator>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "WavDecoder.h"
 #include "WavRewrite.h"
 #include "support/TestPlatform.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-    fprintf(stderr, "fuzz: %s\n", what);
-    abort();
-}
-
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        Fail(what);
-    }
-}
+using fuzzsupport::Check;
 
 // `width` bytes at `at`, least significant first.
 uint32_t Le(const std::string& bytes, size_t at, size_t width) {
@@ -124,24 +116,16 @@ std::string Contents(const std::string& path) {
 }
 
 struct Paths {
-    std::string dir;
     std::string input;
     std::string copy;
     std::wstring wideCopy;
-
-    Paths(const Paths&) = delete;
-    Paths& operator=(const Paths&) = delete;
-    // libFuzzer ends a run that finds nothing through exit(), which runs this.
-    ~Paths() { testsupport::RemoveTree(dir); }
 };
 
-// A folder of the run's own, made on the first input and removed at exit.
+// The input and its copy, in a folder of the run's own.
 const Paths& ThePaths() {
-    static const Paths paths = [] {
-        const std::string dir = testsupport::MakeTempDir();
-        const std::string copy = testsupport::Join(dir, "copy.wav");
-        return Paths{dir, testsupport::Join(dir, "input.wav"), copy, testsupport::Wide(copy)};
-    }();
+    static const fuzzsupport::RunFolder folder;
+    static const Paths paths{folder.Path("input.wav"), folder.Path("copy.wav"),
+                             testsupport::Wide(folder.Path("copy.wav"))};
     return paths;
 }
 

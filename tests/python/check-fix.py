@@ -170,7 +170,7 @@ KINDS = [
     ("tone.flac", EXTENSIBLE_24, None, "sox", (48000, 24, 2)),
     ("tone.ogg", ["-c", "2", "-r", "44100"], None, "sox", (44100, 16, 2)),
     ("tone.aifc", PCM_16, None, "sox", (44100, 16, 2)),
-    ("tone.8svx", ["-c", "1", "-r", "8000"], None, "sox", (8000, 8, 1)),
+    ("tone.8svx", ["-c", "1", "-r", "8000"], None, "sox", (8000, 16, 1)),  # sox widens signed 8-bit samples
     # Sony's Wave64 under a name that does not tell sox its kind.
     ("wave64.wav", ["-t", "w64"] + PCM_16, None, "sox", (44100, 16, 2)),
     ("extensible-cut.wav", EXTENSIBLE_24, cut_record, None, None),
