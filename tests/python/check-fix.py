@@ -5,7 +5,8 @@ byte after an odd-sized chunk (0, a blank, 0x55), "data" before "fmt ", a
 file cut short, RIFX (plain, extensible, and with the sub-format's GUID
 stated big-endian), RF64 and BW64 (integer PCM all, rewritten by
 wavinfo), float (RIFF, RIFX, RF64), the encodings sox decodes (A-law,
-mu-law, IMA and MS ADPCM, GSM 6.10) and other kinds of sound file (AIFF,
+mu-law, IMA and MS ADPCM, GSM 6.10, an extensible sub-format of a
+writer's own) and other kinds of sound file (AIFF,
 AIFF-C, 8SVX, FLAC, Ogg Vorbis, Sony's Wave64 under a name sox does not
 know it by), converted by sox; and the files it has none for, which sox
 then must not read either (BW64 float, RIFX with a big-endian GUID and
@@ -93,6 +94,15 @@ def cut_record(source, out):
     out.write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
 
 
+def own_sub_format(source, out):
+    """An extensible file of sox's whose sub-format's GUID differs from the registered one in its last byte."""
+    with open(source, "rb") as file:
+        data = bytearray(file.read())
+    guid_end = data.index(b"\x00\x38\x9b\x71") + 4
+    data[guid_end - 1] = 0x72
+    out.write(bytes(data))
+
+
 def taken(source, out):
     """The file as sox wrote it, beside a file of the name its fix would take first."""
     with open(source, "rb") as file:
@@ -161,6 +171,7 @@ KINDS = [
     ("float-64.wav", ["-e", "floating-point", "-b", "64", "-c", "1", "-r", "22050"], None, "sox", (22050, 32, 1)),
     ("big-endian-float.wav", ["-B"] + FLOAT_32, None, "sox", (44100, 24, 2)),
     ("rf64-float.wav", FLOAT_32, sizes_in_ds64(b"RF64"), "sox", (44100, 24, 2)),
+    ("own-sub-format.wav", EXTENSIBLE_24, own_sub_format, "sox", (48000, 16, 2)),
     ("a-law.wav", ["-e", "a-law", "-c", "1", "-r", "8000"], None, "sox", (8000, 16, 1)),
     ("ima-adpcm.wav", ["-e", "ima-adpcm", "-c", "1", "-r", "8000"], None, "sox", (8000, 16, 1)),
     ("ms-adpcm.wav", ["-e", "ms-adpcm", "-c", "2", "-r", "11025"], None, "sox", (11025, 16, 2)),
