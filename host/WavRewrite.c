@@ -105,8 +105,9 @@ enum {
     CHAIN_STRAY,  /* to the end of the file but for a few stray bytes, fewer than a header */
     CHAIN_WHOLE,  /* to a "data" header, or to the end of the file exactly */
 };
-/* A run of even bodies is learned every this many headers, so that a chain
- * that joins it part way reads at most this many of its headers again. */
+/* A run of even bodies is learned every this many headers (for the first
+ * LEARNED_LIMIT / 2 of them that one judging passes), so that a chain that
+ * joins it part way reads at most this many of its headers again. */
 #define CHECKPOINT_HEADERS 64
 /* A chain that parses through this many odd bodies is taken to hold, so
  * that the look-ahead's memory is bounded whatever the file ... */
@@ -181,7 +182,7 @@ static int FollowEven(Scan* scan, uint64_t offset, int* chain, uint64_t* end) {
             *chain = LEARNED_CHAIN(learned);
             return 0;
         }
-        if (passed > 0 && passed % CHECKPOINT_HEADERS == 0 &&
+        if (passed > 0 && passed % CHECKPOINT_HEADERS == 0 && scan->pendingCount < LEARNED_LIMIT / 2 &&
             Room(scan, (void**)&scan->pending, &scan->pendingRoom, scan->pendingCount, sizeof *scan->pending)) {
             scan->pending[scan->pendingCount++] = offset;
         }
