@@ -517,6 +517,15 @@ static void Classify(RewritePlan* plan) {
     } else {
         IntegerPlan(plan);
     }
+    /* sox, too, refuses a file of no channels, and float samples of no
+     * bits (where an encoding's bits may well be 0: GSM 6.10 states so). */
+    const int noBits = plan->kind == REWRITE_FLOAT && plan->bits == 0;
+    if ((plan->kind == REWRITE_FLOAT || plan->kind == REWRITE_DECODE) && (plan->channels == 0 || noBits) &&
+        plan->soxReads) {
+        plan->soxReads = 0;
+        snprintf(plan->why, sizeof plan->why, "its \"fmt \" chunk states 0 %s, which no reader takes",
+                 plan->channels == 0 ? "channels" : "bits per sample");
+    }
 }
 
 void RewriteScan(const WalkPathChar* path, RewritePlan* plan) {

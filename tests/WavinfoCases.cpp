@@ -1004,6 +1004,10 @@ std::vector<Golden> NotRewritableFiles() {
          "{path}: not rewritten: its byte rate (4294967295 frames of 4 bytes a second) is 17179869180, more than the "
          "4294967295 that a \"fmt \" chunk states\n  fix          none (its byte rate (4294967295 frames of 4 bytes a "
          "second) is 17179869180, more than the 4294967295 that a \"fmt \" chunk states)\n", 1},
+        // Float samples of no channels: no sox line either, as sox refuses them.
+        {"FloatNoChannels", WavBuilder().Chunk("fmt ", Fmt(3, 0, 48000, 32)).Chunk("data", kEight),
+         "{path}: not rewritten: its samples are floating-point (format tag 3 (IEEE float)), not integer PCM\n"
+         "  fix          none (its \"fmt \" chunk states 0 channels, which no reader takes)\n", 1},
         {"LessThanAFrame", WavBuilder().Chunk("fmt ", FmtExtensible(6, 48000, 24)).Chunk("data", kEight),
          "{path}: not rewritten: its \"data\" chunk holds 8 bytes, less than one frame of 18\n  fix          none "
          "(its \"data\" chunk holds 8 bytes, less than one frame of 18)\n", 1},

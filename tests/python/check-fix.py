@@ -10,7 +10,8 @@ writer's own) and other kinds of sound file (AIFF,
 AIFF-C, 8SVX, FLAC, Ogg Vorbis, Sony's Wave64 under a name sox does not
 know it by), converted by sox; and the files it has none for, which sox
 then must not read either (BW64 float, RIFX with a big-endian GUID and
-float samples, an extensible record cut to 18 bytes). Names a fix must
+float samples, an extensible record cut to 18 bytes, float samples of 0
+channels). Names a fix must
 not get wrong are among them: one that begins with "-", and one whose
 first choice of OUT exists; and two FILEs of one run that share a stem
 (pair.flac, pair.aiff) must get an OUT each.
@@ -103,6 +104,14 @@ def own_sub_format(source, out):
     out.write(bytes(data))
 
 
+def no_channels(source, out):
+    """A file of sox's whose "fmt " chunk states 0 channels."""
+    with open(source, "rb") as file:
+        data = bytearray(file.read())
+    data[data.index(b"fmt ") + 10:data.index(b"fmt ") + 12] = b"\0\0"
+    out.write(bytes(data))
+
+
 def taken(source, out):
     """The file as sox wrote it, beside a file of the name its fix would take first."""
     with open(source, "rb") as file:
@@ -185,6 +194,7 @@ KINDS = [
     # Sony's Wave64 under a name that does not tell sox its kind.
     ("wave64.wav", ["-t", "w64"] + PCM_16, None, "sox", (44100, 16, 2)),
     ("extensible-cut.wav", EXTENSIBLE_24, cut_record, None, None),
+    ("float-no-channels.wav", FLOAT_32, no_channels, None, None),
     ("bw64-float.wav", FLOAT_32, sizes_in_ds64(b"BW64"), None, None),
     ("big-endian-guid-float.wav", ["-B"] + FLOAT_32, big_endian_guid(3), None, None),
 ]
