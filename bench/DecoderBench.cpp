@@ -377,6 +377,54 @@ void WavinfoProgram(benchmark::State& state) {
     }
 }
 
+// ---- wavinfo on many odd-sized chunks ---------------------------------------
+
+// Chunks of a 1-byte body and its pad byte, or of a 2-byte body, ahead of an
+// extensible "fmt " (which the module refuses, so that the report and
+// --rewrite read the file by RIFF's rules) and "data": each odd body is a
+// fork of two readings, which wavinfo judges once each. 300,000 of them,
+// in the quick mode 10,000.
+size_t ManyChunks() { return options.quick ? 10000 : 300000; }
+
+const std::string& ChunkFile(bool odd) {
+    static std::string paths[2];
+    std::string& path = paths[odd];
+    if (path.empty()) {
+        path = Join(options.dir, odd ? "odd-chunks.wav" : "even-chunks.wav");
+        std::string chunks;
+        for (size_t i = 0; i < ManyChunks(); ++i) {
+            chunks += odd ? std::string("JUNK\1\0\0\0x\0", 10) : std::string("JUNK\2\0\0\0xy", 10);
+        }
+        WriteFile(
+            path,
+            WavBuilder().Raw(chunks).Chunk("fmt ", testsupport::FmtExtensible(1, 8000, 8)).Chunk("data", Samples(8)));
+    }
+    return path;
+}
+
+// wavinfo's report of the file (argument 0) or its --rewrite (1), of the
+// file of odd (range 1) or even chunks.
+void WavinfoChunks(benchmark::State& state) {
+    const bool rewrite = state.range(0) != 0;
+    const std::string& path = ChunkFile(state.range(1) != 0);
+    const std::string out = Join(options.dir, "chunks-pcm.wav");
+    for (auto _ : state) {
+        ::unlink(out.c_str());
+        int status = -1;
+        std::vector<std::string> arguments = {"--library", testsupport::LibraryUnderTest()};
+        if (rewrite) {
+            arguments.insert(arguments.end(), {"--rewrite", out});
+        }
+        arguments.push_back(path);
+        const std::string output = testsupport::RunWavinfo(arguments, &status);
+        if (status != (rewrite ? 0 : 1)) {
+            state.SkipWithError(("wavinfo did not answer as it should: " + output).c_str());
+            break;
+        }
+    }
+    ::unlink(out.c_str());
+}
+
 // ---- CRC-32 throughput ----------------------------------------------------------
 
 size_t CrcBytes() { return options.quick ? (16u << 20) : (256u << 20); }
@@ -529,6 +577,16 @@ private:
             printf("  %-32s wavinfo/floor %5.2f   (%.2f s against %.2f s)\n", "wavinfo, long recording",
                    program->second / floor->second, program->second / 1e3, floor->second / 1e3);
         }
+        for (const auto& [what, name] :
+             {std::pair<const char*, const char*>{"report", "WavinfoChunks/0"}, {"rewrite", "WavinfoChunks/1"}}) {
+            const auto odd = times_.find(std::string(name) + "/1");
+            const auto even = times_.find(std::string(name) + "/0");
+            if (odd != times_.end() && even != times_.end()) {
+                printf("  %-32s odd/even %5.2f   (%.3f s against %.3f s)\n",
+                       (std::string("wavinfo ") + what + ", " + std::to_string(ManyChunks()) + " chunks").c_str(),
+                       odd->second / even->second, odd->second / 1e3, even->second / 1e3);
+            }
+        }
         const auto scan = times_.find("MemoryScan");
         for (const char* crc : {"Crc32Zlib", "Crc32Tables"}) {
             const auto c = times_.find(crc);
@@ -621,6 +679,7 @@ int main(int argc, char** argv) {
     // The long recording: one iteration per repetition, each a second or two.
     timed(benchmark::RegisterBenchmark("WavinfoFloor", WavinfoFloor), 0);
     timed(benchmark::RegisterBenchmark("WavinfoProgram", WavinfoProgram), 0);
+    timed(benchmark::RegisterBenchmark("WavinfoChunks", WavinfoChunks)->ArgsProduct({{0, 1}, {0, 1}}), 0.5);
     timed(benchmark::RegisterBenchmark("Crc32Zlib", Crc32Zlib), 0.5);
     timed(benchmark::RegisterBenchmark("Crc32Tables", Crc32Tables), 0.5);
     timed(benchmark::RegisterBenchmark("MemoryScan", MemoryScan), 0.5);
@@ -635,6 +694,8 @@ int main(int argc, char** argv) {
     Files(kNoList, 1, DecodeBytes());
     EmptyChunks(EmptyChunkBytes());
     LongRecording();
+    ChunkFile(true);
+    ChunkFile(false);
     CrcInput();
     sync();
 

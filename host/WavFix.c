@@ -2,6 +2,7 @@
 #include "WavFix.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "WavJson.h"
 
@@ -25,44 +26,98 @@ static void PutName(FILE* stream, const ArgChar* name) {
 }
 
 /* A name as a shell takes it: as it is when it holds only letters, digits
- * and kNameSafe, else quoted. */
+ * and kNameSafe, else quoted. A name that begins with "-" would be read as
+ * an option, by wavinfo and sox alike, so it is given as "./-x.wav". */
 static void PutShellName(FILE* stream, const ArgChar* name) {
-    int plain = name[0] != 0;
-    for (const ArgChar* c = name; *c != 0; ++c) {
+    const size_t length = ArgLength(name);
+    const size_t dot = name[0] == ARG('-') ? 2 : 0;
+    ArgChar* named = malloc((length + dot + 1) * sizeof(ArgChar));
+    ArgChar* quoted = malloc(((length + dot) * 4 + 3) * sizeof(ArgChar));
+    if (named == NULL || quoted == NULL) {
+        PutName(stream, name);
+        free(named);
+        free(quoted);
+        return;
+    }
+    memcpy(named, ARG("./"), dot * sizeof(ArgChar));
+    memcpy(named + dot, name, (length + 1) * sizeof(ArgChar));
+    int plain = named[0] != 0;
+    for (const ArgChar* c = named; *c != 0; ++c) {
         if (!((*c >= ARG('a') && *c <= ARG('z')) || (*c >= ARG('A') && *c <= ARG('Z')) ||
               (*c >= ARG('0') && *c <= ARG('9')) || ArgFind(kNameSafe, *c) != NULL)) {
             plain = 0;
         }
     }
-    ArgChar* quoted = malloc((ArgLength(name) * 4 + 3) * sizeof(ArgChar));
-    if (plain || quoted == NULL) {
-        PutName(stream, name);
+    if (plain) {
+        PutName(stream, named);
     } else {
-        QuoteName(name, quoted);
+        QuoteName(named, quoted);
         PutName(stream, quoted);
     }
+    free(named);
     free(quoted);
 }
 
-/* The name a fix writes to: FILE's, its extension (if any) replaced by
- * "-pcm.wav", beside it. */
-static void PutFixOutput(FILE* stream, const ArgChar* file) {
-    const size_t length = ArgLength(file);
-    ArgChar* out = malloc((length + 9) * sizeof(ArgChar));
-    if (out == NULL) {
-        return;
+/* The OUT names that this run's fix lines have given, so that FILEs that
+ * share a stem (song.flac, song.aiff) are given one each. */
+static ArgChar** gGiven;
+static size_t gGivenCount;
+
+static int Given(const ArgChar* name) {
+    for (size_t i = 0; i < gGivenCount; ++i) {
+        if (ArgCompare(gGiven[i], name) == 0) {
+            return 1;
+        }
     }
-    memcpy(out, file, length * sizeof(ArgChar));
-    size_t stem = length;
+    return 0;
+}
+
+#define FIX_NAMES 1000 /* NAME-pcm.wav, then NAME-pcm-2.wav to NAME-pcm-999.wav */
+
+/* The name a fix writes to, beside FILE: FILE's with its extension (if
+ * any) replaced by "-pcm.wav", or where a file of that name exists or an
+ * earlier fix line of the run gave it, by "-pcm-2.wav", "-pcm-3.wav" and
+ * on; so the command replaces nothing. It is "./-x-pcm.wav" for "-x.wav",
+ * as PutShellName writes it, so that the run's names compare as printed.
+ * NULL where there is no memory. */
+static ArgChar* FixOutput(const ArgChar* file) {
+    const size_t dot = file[0] == ARG('-') ? 2 : 0;
+    const size_t length = ArgLength(file);
+    ArgChar* out = malloc((dot + length + 16) * sizeof(ArgChar));
+    ArgChar** given = realloc(gGiven, (gGivenCount + 1) * sizeof *gGiven);
+    if (out == NULL || given == NULL) {
+        free(out);
+        return NULL;
+    }
+    gGiven = given;
+    memcpy(out, ARG("./"), dot * sizeof(ArgChar));
+    memcpy(out + dot, file, length * sizeof(ArgChar));
+    size_t stem = dot + length;
     for (size_t i = length; i > 0 && file[i - 1] != ARG('/') && file[i - 1] != ARG('\\'); --i) {
         if (file[i - 1] == ARG('.') && i > 1 && file[i - 2] != ARG('/') && file[i - 2] != ARG('\\')) {
-            stem = i - 1;
+            stem = dot + i - 1;
             break;
         }
     }
-    memcpy(out + stem, ARG("-pcm.wav"), 9 * sizeof(ArgChar));
-    PutShellName(stream, out);
-    free(out);
+    for (unsigned number = 1; number < FIX_NAMES; ++number) {
+        char suffix[16];
+        snprintf(suffix, sizeof suffix, number == 1 ? "-pcm.wav" : "-pcm-%u.wav", number);
+        for (size_t i = 0; i <= strlen(suffix); ++i) {
+            out[stem + i] = (ArgChar)suffix[i];
+        }
+        if (NameIsFree(out) && !Given(out)) {
+            break;
+        }
+    }
+    gGiven[gGivenCount++] = out;
+    return out;
+}
+
+static void PutFixOutput(FILE* stream, const ArgChar* file) {
+    const ArgChar* out = FixOutput(file);
+    if (out != NULL) {
+        PutShellName(stream, out);
+    }
 }
 
 /* The bits sox is asked for, for float samples: 24 for 32-bit floats,
@@ -90,6 +145,12 @@ int PutFix(FILE* stream, const ArgChar* file, const RewritePlan* plan) {
         case REWRITE_DECODE:
         case REWRITE_OTHER_FILE:
             PutText(stream, "sox ");
+            if (plan->soxType != NULL) {
+                /* A kind sox knows by the name's extension alone. */
+                PutText(stream, "-t ");
+                PutText(stream, plan->soxType);
+                PutText(stream, " ");
+            }
             PutShellName(stream, file);
             PutText(stream, " -e signed-integer");
             if (plan->kind == REWRITE_FLOAT) {
@@ -118,7 +179,8 @@ const char* FixLoss(const RewritePlan* plan) {
             return "none where sox decodes the encoding (IMA and MS ADPCM, GSM 6.10, A-law, mu-law: 16 bits hold "
                    "every sample they decode to); sox refuses others";
         case REWRITE_OTHER_FILE:
-            return "none for integer samples where sox reads the kind of file (FLAC, AIFF; Ogg Vorbis and MP3 are "
+            return "none for integer samples where sox reads the kind of file (FLAC, AIFF, Wave64; Ogg Vorbis and MP3 "
+                   "are "
                    "lossy already)";
         default:
             return NULL;

@@ -17,7 +17,8 @@ int HasFix(const RewritePlan* plan);
 
 /* The command that fixes the file: as text on `stream`, or (to NULL) into
  * the JSON string being written. 0, and nothing written, where there is
- * none. */
+ * none. The OUT it names does not exist, and no earlier call of the run
+ * named it: each call names another. */
 int PutFix(FILE* stream, const ArgChar* file, const RewritePlan* plan);
 
 /* What the fix loses, in words; NULL where it loses nothing. */

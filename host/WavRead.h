@@ -11,6 +11,7 @@
 #include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -99,23 +100,47 @@ static inline uint64_t NextData(Holes holes, uint64_t offset) {
 }
 #endif
 
-/* The file and where the C library stands in it, so that reading on from
- * there costs no seek. */
+#define READER_WINDOW 4096 /* the bytes of the file a reader keeps about the last small read */
+
+/* The file, where the C library stands in it (so that reading on from
+ * there costs no seek), and a window of the file's bytes around the last
+ * small read: a walk reads one header after another a few bytes apart,
+ * and a seek for each costs the system a call, where the window costs a
+ * copy. */
 typedef struct Reader {
     FILE* file;
     uint64_t position;
     uint64_t size;
+    uint64_t windowStart;
+    size_t windowLength; /* 0 before the first small read */
+    unsigned char window[READER_WINDOW];
 } Reader;
+
+static inline size_t ReadThrough(Reader* reader, uint64_t offset, void* out, size_t count) {
+    if (offset != reader->position && SeekFile(reader->file, offset) != 0) {
+        reader->position = UINT64_MAX; /* unknown: the next read seeks */
+        return 0;
+    }
+    const size_t got = fread(out, 1, count, reader->file);
+    reader->position = offset + got;
+    return got;
+}
 
 static inline size_t ReadAt(Reader* reader, uint64_t offset, void* out, size_t count) {
     if (offset >= reader->size) {
         return 0;
     }
-    if (offset != reader->position && SeekFile(reader->file, offset) != 0) {
-        return 0;
+    if (count > READER_WINDOW / 2) {
+        return ReadThrough(reader, offset, out, count);
     }
-    const size_t got = fread(out, 1, count, reader->file);
-    reader->position = offset + got;
+    if (reader->windowLength == 0 || offset < reader->windowStart ||
+        offset + count > reader->windowStart + reader->windowLength) {
+        reader->windowStart = offset;
+        reader->windowLength = ReadThrough(reader, offset, reader->window, READER_WINDOW);
+    }
+    const uint64_t there = reader->windowStart + reader->windowLength - offset;
+    const size_t got = there < count ? (size_t)there : count;
+    memcpy(out, reader->window + (offset - reader->windowStart), got);
     return got;
 }
 
@@ -136,6 +161,56 @@ static inline uint32_t Be32(const unsigned char* bytes) {
 }
 
 static inline uint16_t Be16(const unsigned char* bytes) { return (uint16_t)(bytes[0] << 8 | bytes[1]); }
+
+/* ---- Sound files that are not RIFF WAVE ----------------------------------- */
+
+/* What wavinfo can do with such a file. */
+typedef enum OtherUse {
+    OTHER_RIFF_FAMILY, /* RIFX, RF64, BW64: WAVE still, which --rewrite reads itself */
+    OTHER_SOX,         /* sox reads it and writes the samples as PCM */
+    OTHER_NONE,        /* named only: nothing here converts it */
+} OtherUse;
+
+typedef struct OtherFile {
+    const char* id;      /* the first bytes */
+    size_t length;       /* how many of them */
+    const char* form;    /* the four bytes at offset 8, or NULL for any */
+    const char* what;    /* in words, for the walk's reason */
+    OtherUse use;        /* for the fix */
+    const char* soxType; /* sox's -t for it where sox does not know it by its content; NULL where it does */
+} OtherFile;
+
+/* The one list of the kinds of sound file that the walk names and the fix
+ * converts, by the first of their 12 header bytes. Sony's Wave64 starts
+ * with a GUID whose first bytes spell "riff"; the rest of those 12 tell it
+ * from a RIFF id in lower case. sox finds each kind by its content but
+ * Wave64, which it reads only when told (-t w64) or by the name's
+ * extension. An MPEG audio stream with no tag ahead of it starts with a
+ * frame sync (eleven bits set), which no id states. */
+static inline const OtherFile* OtherFileOf(const unsigned char* header) {
+    static const OtherFile known[] = {
+        {"OggS", 4, NULL, "an Ogg file", OTHER_SOX, NULL},
+        {"fLaC", 4, NULL, "a FLAC file", OTHER_SOX, NULL},
+        {"RF64", 4, NULL, "an RF64 file, WAVE with 64-bit sizes", OTHER_RIFF_FAMILY, NULL},
+        {"BW64", 4, NULL, "a BW64 file, WAVE with 64-bit sizes", OTHER_RIFF_FAMILY, NULL},
+        {"RIFX", 4, NULL, "a big-endian RIFF file", OTHER_RIFF_FAMILY, NULL},
+        {"riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb", 12, NULL, "a Sony Wave64 file", OTHER_SOX, "w64"},
+        {"riff", 4, NULL, "a RIFF id in lower case", OTHER_NONE, NULL},
+        {"FORM", 4, "AIFF", "an AIFF file", OTHER_SOX, NULL},
+        {"FORM", 4, "AIFC", "an AIFF-C file", OTHER_SOX, NULL},
+        {"FORM", 4, "8SVX", "an 8SVX file", OTHER_SOX, NULL},
+        {"FORM", 4, NULL, "an IFF file of another form", OTHER_NONE, NULL},
+        {"ID3", 3, NULL, "an MP3 file with an ID3 tag", OTHER_SOX, NULL},
+    };
+    static const OtherFile mpeg = {"\xff", 1, NULL, "an MPEG audio stream", OTHER_SOX, NULL};
+    for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i) {
+        if (memcmp(header, known[i].id, known[i].length) == 0 &&
+            (known[i].form == NULL || memcmp(header + 8, known[i].form, 4) == 0)) {
+            return &known[i];
+        }
+    }
+    return header[0] == 0xFF && (header[1] & 0xE0) == 0xE0 ? &mpeg : NULL;
+}
 
 /* Four bytes that could be a chunk id: printable ASCII. */
 static inline int IsPrintableId(const unsigned char* id) {

@@ -25,19 +25,6 @@ static void Nothing(RewritePlan* plan, const char* why) {
     snprintf(plan->why, sizeof plan->why, "%s", why);
 }
 
-/* Sound files of other kinds that sox reads (with its usual format
- * libraries), by their first bytes. */
-static int IsOtherSoundFile(const unsigned char* header) {
-    static const char* const ids[] = {"OggS", "fLaC", "FORM"};
-    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
-        if (memcmp(header, ids[i], 4) == 0) {
-            return 1;
-        }
-    }
-    /* MP3: an ID3 tag, or a frame sync with no tag ahead of it. */
-    return memcmp(header, "ID3", 3) == 0 || (header[0] == 0xFF && (header[1] & 0xE0) == 0xE0);
-}
-
 /* The member of the RIFF family whose file id this is; 0 for none. */
 static int FormOf(const unsigned char* header, RewriteForm* form) {
     static const struct {
@@ -53,13 +40,53 @@ static int FormOf(const unsigned char* header, RewriteForm* form) {
     return 0;
 }
 
+/* What the look-ahead after odd bodies has learned, by offset (see
+ * PadByteFollows): for the odd body that ends there, how far the better
+ * of its two readings parses and whether that is the padded one; for a
+ * header that a chain passed, how far the chain from it parses. */
+enum { KEY_HEADER, KEY_ODD_END };
+
+/* One slot of the table, 0 where free: the key (1 + offset * 2 + its kind)
+ * above three bits of what was learned, the chain's reach (2 bits) and
+ * whether the padded reading is taken (1 bit). Offsets fit 60 bits. */
+typedef uint64_t Learned;
+#define LEARNED_KEY(slot) ((slot) >> 3)
+#define LEARNED_CHAIN(slot) ((int)((slot) >> 1 & 3u))
+#define LEARNED_PADDED(slot) ((int)((slot)&1u))
+
+/* An odd body's two readings being judged: the padded one (stage 0), the
+ * unpadded one (stage 1), then both known (stage 2). */
+typedef struct Judging {
+    uint64_t end;  /* of the odd body */
+    size_t marked; /* the first header on the pending list that the stage's reading passed */
+    unsigned char stage;
+    unsigned char padded; /* how far each reading parses */
+    unsigned char unpadded;
+} Judging;
+
 /* One reading of a file by RIFF's rules. */
 typedef struct Scan {
     Reader reader;
     RewriteForm form;
     int haveSizes;     /* a "ds64" chunk was read */
     uint64_t dataSize; /* the "data" size it states */
+    int outOfMemory;   /* the look-ahead could not keep what it learned */
+    Learned* learned;  /* an open-addressed table of `capacity` slots, a power of 2 */
+    size_t capacity;
+    size_t count;
+    Judging* judging; /* the odd bodies being judged, the innermost last */
+    size_t depth;
+    size_t judgingRoom;
+    uint64_t* pending; /* headers passed, to learn once their chain's end is known */
+    size_t pendingCount;
+    size_t pendingRoom;
 } Scan;
+
+static void FreeScan(Scan* scan) {
+    free(scan->learned);
+    free(scan->judging);
+    free(scan->pending);
+}
 
 static uint32_t Word32(const Scan* scan, const unsigned char* bytes) {
     return scan->form == FORM_RIFX ? Be32(bytes) : Le32(bytes);
@@ -69,61 +96,213 @@ static uint16_t Word16(const Scan* scan, const unsigned char* bytes) {
     return scan->form == FORM_RIFX ? Be16(bytes) : Le16(bytes);
 }
 
-/* How far a chain of headers read from some offset parses: */
+/* ---- The look-ahead after odd bodies ----------------------------------------- */
+
+/* How far a chain of headers read from some offset parses, worst first: */
 enum {
-    CHAIN_BROKEN, /* to a header that is cut or whose id is not printable */
+    CHAIN_BROKEN, /* to a header whose id is not printable, or that cannot be read */
     CHAIN_CUT,    /* to a chunk whose body the end of the file cuts short */
+    CHAIN_STRAY,  /* to the end of the file but for a few stray bytes, fewer than a header */
     CHAIN_WHOLE,  /* to a "data" header, or to the end of the file exactly */
 };
-#define CHAIN_HEADERS 64 /* a chain that parses this far is taken to hold */
+/* A run of even bodies is learned every this many headers (for the first
+ * LEARNED_LIMIT / 2 of them that one judging passes), so that a chain that
+ * joins it part way reads at most this many of its headers again. */
+#define CHECKPOINT_HEADERS 64
+/* A chain that parses through this many odd bodies is taken to hold, so
+ * that the look-ahead's memory is bounded whatever the file ... */
+#define JUDGING_DEPTH 4096
+/* ... and so is what it learned: past this many, all of it is forgotten
+ * (the scan has passed most of it) and learned again where asked. */
+#define LEARNED_LIMIT (1u << 16)
 
-/* How far the chain of headers from `offset` parses, `*budget` headers at
- * most. At an odd body it goes on by both readings, a pad byte's first, and
- * takes the one that parses further. */
-static int ChainParses(Scan* scan, uint64_t offset, int* budget) {
-    for (;;) {
-        unsigned char header[8];
-        if (offset == scan->reader.size || *budget <= 0) {
-            return CHAIN_WHOLE;
+/* Room for one more of `size`-byte items in `*items`, which holds `room`. */
+static int Room(Scan* scan, void** items, size_t* room, size_t used, size_t size) {
+    if (used < *room) {
+        return 1;
+    }
+    const size_t more = *room == 0 ? 64 : *room * 2;
+    void* grown = more <= SIZE_MAX / size ? realloc(*items, more * size) : NULL;
+    if (grown == NULL) {
+        scan->outOfMemory = 1;
+        return 0;
+    }
+    *items = grown;
+    *room = more;
+    return 1;
+}
+
+static size_t Slot(const Scan* scan, uint64_t key) {
+    size_t slot = (size_t)((key * 0x9E3779B97F4A7C15ull) >> 20) & (scan->capacity - 1);
+    while (scan->learned[slot] != 0 && LEARNED_KEY(scan->learned[slot]) != key) {
+        slot = (slot + 1) & (scan->capacity - 1);
+    }
+    return slot;
+}
+
+/* What was learned of the offset, 0 where nothing was. */
+static Learned Recall(const Scan* scan, int kind, uint64_t offset) {
+    return scan->capacity == 0 ? 0 : scan->learned[Slot(scan, 1 + offset * 2 + (uint64_t)kind)];
+}
+
+static void Learn(Scan* scan, int kind, uint64_t offset, int chain, int padded) {
+    if (scan->count * 2 >= scan->capacity) {
+        /* Kept at most half full, so that a search ends soon. */
+        const size_t capacity = scan->capacity == 0 ? 1024 : scan->capacity * 2;
+        Learned* old = scan->learned;
+        const size_t oldCapacity = scan->capacity;
+        scan->learned = capacity <= SIZE_MAX / sizeof *old ? calloc(capacity, sizeof *old) : NULL;
+        if (scan->learned == NULL) {
+            scan->learned = old;
+            scan->outOfMemory = 1;
+            return;
         }
-        --*budget;
+        scan->capacity = capacity;
+        for (size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i] != 0) {
+                scan->learned[Slot(scan, LEARNED_KEY(old[i]))] = old[i];
+            }
+        }
+        free(old);
+    }
+    const uint64_t key = 1 + offset * 2 + (uint64_t)kind;
+    Learned* learned = &scan->learned[Slot(scan, key)];
+    scan->count += *learned == 0;
+    *learned = key << 3 | (uint64_t)chain << 1 | (uint64_t)(padded != 0);
+}
+
+/* Follows the chain of headers from `offset` over even bodies: 0 with
+ * `*chain` how far it parses, where it ends or meets a header learned
+ * before; 1 with `*end` the end of the first odd body, where it forks.
+ * Every CHECKPOINT_HEADERS headers it puts one on the pending list. */
+static int FollowEven(Scan* scan, uint64_t offset, int* chain, uint64_t* end) {
+    for (unsigned passed = 0;; ++passed) {
+        const Learned learned = Recall(scan, KEY_HEADER, offset);
+        if (learned != 0) {
+            *chain = LEARNED_CHAIN(learned);
+            return 0;
+        }
+        if (passed > 0 && passed % CHECKPOINT_HEADERS == 0 && scan->pendingCount < LEARNED_LIMIT / 2 &&
+            Room(scan, (void**)&scan->pending, &scan->pendingRoom, scan->pendingCount, sizeof *scan->pending)) {
+            scan->pending[scan->pendingCount++] = offset;
+        }
+        unsigned char header[8];
+        if (offset == scan->reader.size) {
+            *chain = CHAIN_WHOLE;
+            return 0;
+        }
+        if (scan->reader.size - offset < 8) {
+            *chain = CHAIN_STRAY;
+            return 0;
+        }
         if (ReadAt(&scan->reader, offset, header, 8) != 8 || !IsPrintableId(header)) {
-            return CHAIN_BROKEN;
+            *chain = CHAIN_BROKEN;
+            return 0;
         }
         if (memcmp(header, "data", 4) == 0) {
-            return CHAIN_WHOLE;
+            *chain = CHAIN_WHOLE;
+            return 0;
         }
         const uint32_t size = Word32(scan, header + 4);
         const uint64_t next = offset + 8 + size;
         if (next > scan->reader.size) {
-            return CHAIN_CUT;
+            *chain = CHAIN_CUT;
+            return 0;
         }
         if ((size & 1u) != 0) {
-            const int padded = ChainParses(scan, next + 1, budget);
-            const int unpadded = padded == CHAIN_WHOLE ? CHAIN_BROKEN : ChainParses(scan, next, budget);
-            return padded >= unpadded ? padded : unpadded;
+            *end = next;
+            return 1;
         }
         offset = next;
     }
 }
 
-/* After an odd body ending at `next`, whether a pad byte follows. RIFF pads
+/* The reading of the innermost odd body's current stage parses to `chain`:
+ * so do the headers it passed. */
+static void Settle(Scan* scan, int chain) {
+    Judging* judging = &scan->judging[scan->depth - 1];
+    for (size_t i = judging->marked; i < scan->pendingCount; ++i) {
+        Learn(scan, KEY_HEADER, scan->pending[i], chain, 0);
+    }
+    scan->pendingCount = judging->marked;
+    if (judging->stage == 0) {
+        judging->padded = (unsigned char)chain;
+        judging->stage = chain == CHAIN_WHOLE ? 2 : 1; /* nothing parses further */
+    } else {
+        judging->unpadded = (unsigned char)chain;
+        judging->stage = 2;
+    }
+}
+
+static int Judge(Scan* scan, uint64_t end) {
+    if (!Room(scan, (void**)&scan->judging, &scan->judgingRoom, scan->depth, sizeof *scan->judging)) {
+        return 0;
+    }
+    Judging* judging = &scan->judging[scan->depth++];
+    judging->end = end;
+    judging->stage = 0;
+    judging->padded = CHAIN_BROKEN;
+    judging->unpadded = CHAIN_BROKEN;
+    return 1;
+}
+
+/* After an odd body ending at `end`, whether a pad byte follows. RIFF pads
  * every odd body with one byte, which some writers leave out and others
  * fill with a byte other than 0 (a blank, 0x55), so the byte's value says
- * nothing: the reading that goes on is the one whose chain of headers parses
- * (to "data" or to the end of the file), and where both do, RIFF's rule. */
-static int PadByteFollows(Scan* scan, uint64_t next) {
-    int budget = CHAIN_HEADERS;
-    const int padded = ChainParses(scan, next + 1, &budget);
-    budget = CHAIN_HEADERS;
-    return padded >= ChainParses(scan, next, &budget);
+ * nothing: the reading that goes on is the one whose chain of headers
+ * parses further (to "data" or to the end of the file, then to the end
+ * but for a few stray bytes, then to a chunk cut short), and where both
+ * parse as far, RIFF's rule. A chain forks again at each odd body on it,
+ * so the judging of one odd body waits on those after it; each is judged
+ * once and learned, and the scan, which meets them next, finds them
+ * judged, which keeps the cost linear in the headers. */
+static int PadByteFollows(Scan* scan, uint64_t end) {
+    Learned known = Recall(scan, KEY_ODD_END, end);
+    if (known != 0) {
+        return LEARNED_PADDED(known);
+    }
+    if (scan->count >= LEARNED_LIMIT) {
+        memset(scan->learned, 0, scan->capacity * sizeof *scan->learned);
+        scan->count = 0;
+    }
+    if (!Judge(scan, end)) {
+        return 1;
+    }
+    int padded = 1;
+    while (scan->depth > 0 && !scan->outOfMemory) {
+        Judging* judging = &scan->judging[scan->depth - 1];
+        if (judging->stage == 2) {
+            const int chain = judging->padded >= judging->unpadded ? judging->padded : judging->unpadded;
+            padded = judging->padded >= judging->unpadded;
+            Learn(scan, KEY_ODD_END, judging->end, chain, padded);
+            if (--scan->depth > 0) {
+                Settle(scan, chain);
+            }
+            continue;
+        }
+        int chain = CHAIN_BROKEN;
+        uint64_t fork = 0;
+        judging->marked = scan->pendingCount;
+        if (FollowEven(scan, judging->end + (judging->stage == 0), &chain, &fork)) {
+            known = Recall(scan, KEY_ODD_END, fork);
+            if (known == 0 && scan->depth < JUDGING_DEPTH) {
+                Judge(scan, fork);
+                continue;
+            }
+            chain = known != 0 ? LEARNED_CHAIN(known) : CHAIN_WHOLE;
+        }
+        Settle(scan, chain);
+    }
+    scan->depth = 0;
+    scan->pendingCount = 0;
+    return scan->outOfMemory ? 1 : padded;
 }
 
 /* The registered sub-format's tag in an extensible record's GUID at
  * `guid`, or -1 where it is not one. sox writes RIFX's GUID with the tag
  * big-endian and the rest as RIFF has it; other writers state each of the
- * GUID's fields big-endian, which sox does not read (`*soxReads` 0). */
-static int SubFormatTag(const Scan* scan, const unsigned char* guid, int* soxReads) {
+ * GUID's fields big-endian, which sox does not read (said in the plan). */
+static int SubFormatTag(const Scan* scan, const unsigned char* guid, RewritePlan* plan) {
     static const unsigned char kBigEndianTail[12] = {0x00, 0x00, 0x00, 0x10, 0x80, 0x00,
                                                      0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     if (memcmp(guid + 2, kSubFormatTail, sizeof kSubFormatTail) == 0) {
@@ -131,7 +310,12 @@ static int SubFormatTag(const Scan* scan, const unsigned char* guid, int* soxRea
     }
     if (scan->form == FORM_RIFX && guid[0] == 0 && guid[1] == 0 &&
         memcmp(guid + 4, kBigEndianTail, sizeof kBigEndianTail) == 0) {
-        *soxReads = 0;
+        if (plan->soxReads) {
+            plan->soxReads = 0;
+            snprintf(plan->why, sizeof plan->why,
+                     "sox, which would convert the samples, reads no RIFX file whose extensible sub-format is "
+                     "stated big-endian");
+        }
         return Be16(guid + 2);
     }
     return -1;
@@ -150,10 +334,17 @@ static void ReadFormatFields(Scan* scan, uint64_t body, uint64_t held, RewritePl
     plan->sampleTag = plan->formatTag;
     if (plan->formatTag == 0xFFFE) {
         plan->extensible = 1;
+        if (got < EXTENSIBLE_SIZE && plan->soxReads) {
+            plan->soxReads = 0;
+            snprintf(plan->why, sizeof plan->why,
+                     "its \"fmt \" chunk is extensible but holds %lu of the record's %u bytes, and sox, which would "
+                     "convert the samples, reads no such file",
+                     (unsigned long)got, EXTENSIBLE_SIZE);
+        }
         if (got == EXTENSIBLE_SIZE) {
             plan->validBits = Word16(scan, record + 18);
             plan->channelMask = Word32(scan, record + 20);
-            const int tag = SubFormatTag(scan, record + 24, &plan->soxReads);
+            const int tag = SubFormatTag(scan, record + 24, plan);
             plan->subFormatKnown = tag >= 0;
             if (plan->subFormatKnown) {
                 plan->sampleTag = (uint16_t)tag;
@@ -175,7 +366,8 @@ static void ReadSizes(Scan* scan, uint64_t body, uint64_t held) {
 
 /* Whether a RIFX "LIST" body is a form type and whole entries (id,
  * big-endian size, body, pad byte), which a copy can restate
- * little-endian. */
+ * little-endian. Another body is copied as it is: only its writer knows
+ * what its numbers are. */
 static int ListParses(Scan* scan, uint64_t body, uint64_t size) {
     uint64_t position = body + 4;
     const uint64_t end = body + size;
@@ -231,8 +423,7 @@ static void ScanChunks(Scan* scan, RewritePlan* plan, ChunkVisitor visit, void* 
                    memcmp(chunk.id, "ds64", 4) == 0) {
             chunk.role = ROLE_SIZES;
             ReadSizes(scan, body, chunk.held);
-        } else if (memcmp(chunk.id, "LIST", 4) == 0 && chunk.held == chunk.size &&
-                   (scan->form != FORM_RIFX || ListParses(scan, body, chunk.size))) {
+        } else if (memcmp(chunk.id, "LIST", 4) == 0 && chunk.held == chunk.size) {
             chunk.role = ROLE_KEPT;
         }
         visit(context, scan, &chunk);
@@ -251,9 +442,6 @@ static void ScanChunks(Scan* scan, RewritePlan* plan, ChunkVisitor visit, void* 
     }
 }
 
-/* The bytes of one sample, which RIFX states most significant first. */
-static unsigned SampleWidth(const RewritePlan* plan) { return plan->bits > 8 ? (plan->bits + 7u) / 8u : 1u; }
-
 /* What the kinds of chunk come to, and the first of them, for the notes. */
 static void Tally(void* context, Scan* scan, const RewriteChunk* chunk) {
     RewritePlan* plan = (RewritePlan*)context;
@@ -271,20 +459,53 @@ static void Tally(void* context, Scan* scan, const RewriteChunk* chunk) {
     }
 }
 
+/* Integer samples as the rewrite writes them: behind a canonical header
+ * whose block align and byte rate are the frame's size and the rate
+ * times it, and in whole frames, as every reader counts them. A file
+ * whose fields make no such header, or no frame, is not rewritten: no
+ * reader (sox, Python's wave, the module) takes what would come of it. */
+static void IntegerPlan(RewritePlan* plan) {
+    const uint64_t sample = (plan->bits + 7u) / 8u;
+    const uint64_t frame = plan->channels * sample;
+    char why[sizeof plan->why];
+    why[0] = '\0';
+    if (plan->channels == 0) {
+        snprintf(why, sizeof why, "its \"fmt \" chunk states 0 channels, which no reader takes");
+    } else if (plan->bits == 0) {
+        snprintf(why, sizeof why, "its \"fmt \" chunk states 0 bits per sample, which no reader takes");
+    } else if (frame > 0xFFFFu) {
+        snprintf(why, sizeof why,
+                 "a frame of its %u channels of %u bytes is %llu bytes, more than the 65535 that a \"fmt \" "
+                 "chunk's block align states",
+                 (unsigned)plan->channels, (unsigned)sample, (unsigned long long)frame);
+    } else if (frame * plan->rate > 0xFFFFFFFFu) {
+        snprintf(why, sizeof why,
+                 "its byte rate (%lu frames of %llu bytes a second) is %llu, more than the 4294967295 that a "
+                 "\"fmt \" chunk states",
+                 (unsigned long)plan->rate, (unsigned long long)frame, (unsigned long long)(frame * plan->rate));
+    } else if (plan->dataHeld < frame) {
+        snprintf(why, sizeof why, "its \"data\" chunk holds %llu byte%s, less than one frame of %llu",
+                 (unsigned long long)plan->dataHeld, plan->dataHeld == 1 ? "" : "s", (unsigned long long)frame);
+    } else if (plan->dataHeld > 0xFFFFFFFFu) {
+        snprintf(why, sizeof why,
+                 "its %llu sample bytes do not fit a RIFF file, whose \"data\" chunk states at most 4294967295",
+                 (unsigned long long)plan->dataHeld);
+    }
+    if (why[0] != '\0') {
+        Nothing(plan, why);
+        return;
+    }
+    plan->partialBytes = (uint32_t)(plan->dataHeld % frame);
+    plan->dataHeld -= plan->partialBytes;
+    plan->riffSize = 4 + (8 + 16) + (8 + plan->dataHeld + (plan->dataHeld & 1u)) + plan->keptBytes;
+    plan->kind = REWRITE_INTEGER;
+}
+
 /* What the scan found, as a kind of rewrite. */
 static void Classify(RewritePlan* plan) {
     if (plan->kind == REWRITE_NONE) {
         return; /* no "fmt " or no "data" */
     }
-    if (!plan->soxReads && plan->form == FORM_RIFX) {
-        snprintf(plan->why, sizeof plan->why,
-                 "sox, which would convert the samples, reads no RIFX file whose extensible sub-format is stated "
-                 "big-endian");
-    }
-    if (plan->form == FORM_RIFX && plan->sampleTag == 1) {
-        plan->dataHeld -= plan->dataHeld % SampleWidth(plan); /* whole samples, to turn round */
-    }
-    plan->riffSize = 4 + (8 + 16) + (8 + plan->dataHeld + (plan->dataHeld & 1u)) + plan->keptBytes;
     if (plan->dataHeld == 0) {
         Nothing(plan, "its \"data\" chunk holds no sample bytes");
     } else if (plan->extensible && !plan->subFormatKnown) {
@@ -293,14 +514,17 @@ static void Classify(RewritePlan* plan) {
         plan->kind = REWRITE_FLOAT;
     } else if (plan->sampleTag != 1) {
         plan->kind = REWRITE_DECODE;
-    } else if (plan->dataHeld > 0xFFFFFFFFu) {
-        char why[sizeof plan->why];
-        snprintf(why, sizeof why,
-                 "its %llu sample bytes do not fit a RIFF file, whose \"data\" chunk states at most 4294967295",
-                 (unsigned long long)plan->dataHeld);
-        Nothing(plan, why);
     } else {
-        plan->kind = REWRITE_INTEGER;
+        IntegerPlan(plan);
+    }
+    /* sox, too, refuses a file of no channels, and float samples of no
+     * bits (where an encoding's bits may well be 0: GSM 6.10 states so). */
+    const int noBits = plan->kind == REWRITE_FLOAT && plan->bits == 0;
+    if ((plan->kind == REWRITE_FLOAT || plan->kind == REWRITE_DECODE) && (plan->channels == 0 || noBits) &&
+        plan->soxReads) {
+        plan->soxReads = 0;
+        snprintf(plan->why, sizeof plan->why, "its \"fmt \" chunk states 0 %s, which no reader takes",
+                 plan->channels == 0 ? "channels" : "bits per sample");
     }
 }
 
@@ -335,12 +559,20 @@ void RewriteScanOpened(const WalkSource* source, RewritePlan* plan) {
         }
         ScanChunks(&scan, plan, Tally, plan);
         Classify(plan);
-    } else if (IsOtherSoundFile(header)) {
+    } else if (OtherFileOf(header) != NULL && OtherFileOf(header)->use == OTHER_SOX) {
         plan->soundFile = 1;
         plan->kind = REWRITE_OTHER_FILE;
+        plan->soxType = OtherFileOf(header)->soxType;
     } else {
+        /* A kind the walk names but no fix converts is a sound file all the
+         * same: never an OUT that raw samples replace. */
+        plan->soundFile = OtherFileOf(header) != NULL;
         Nothing(plan, "it is not a RIFF WAVE file");
     }
+    if (scan.outOfMemory) {
+        Nothing(plan, "wavinfo cannot allocate the memory its reading of the chunks takes");
+    }
+    FreeScan(&scan);
 }
 
 void RewriteScan(const WalkPathChar* path, RewritePlan* plan) {
@@ -376,6 +608,9 @@ static void TurnRound(unsigned char* block, size_t count, unsigned width) {
         }
     }
 }
+
+/* The bytes of one sample, which RIFX states most significant first. */
+static unsigned SampleWidth(const RewritePlan* plan) { return plan->bits > 8 ? (plan->bits + 7u) / 8u : 1u; }
 
 /* A copy in progress: the file read again, and where the bytes go. */
 typedef struct Copy {
@@ -469,8 +704,10 @@ static void CopyKept(void* context, Scan* scan, const RewriteChunk* chunk) {
     copy->keptBytes += 8 + chunk->size + (chunk->size & 1u);
     copy->status = PutHeader(copy, chunk->id, (uint32_t)chunk->size);
     if (copy->status == 0) {
-        copy->status = scan->form == FORM_RIFX ? CopyBigEndianList(copy, &scan->reader, chunk->offset + 8, chunk->size)
-                                               : CopyBytes(copy, &scan->reader, chunk->offset + 8, chunk->size, 1);
+        const uint64_t body = chunk->offset + 8;
+        copy->status = scan->form == FORM_RIFX && ListParses(scan, body, chunk->size)
+                           ? CopyBigEndianList(copy, &scan->reader, body, chunk->size)
+                           : CopyBytes(copy, &scan->reader, body, chunk->size, 1);
     }
     if (copy->status == 0) {
         copy->status = PutPad(copy, chunk->size);
@@ -525,10 +762,14 @@ int RewriteCopyOpened(const WalkSource* source, const RewritePlan* plan, FILE* o
         RewritePlan again;
         memset(&again, 0, sizeof again);
         ScanChunks(&scan, &again, CopyKept, &copy);
-        if (copy.status == 0 && (copy.keptCount != plan->keptCount || copy.keptBytes != plan->keptBytes)) {
+        if (copy.status == 0 && scan.outOfMemory) {
+            errno = ENOMEM;
+            copy.status = 1;
+        } else if (copy.status == 0 && (copy.keptCount != plan->keptCount || copy.keptBytes != plan->keptBytes)) {
             copy.status = 1; /* the file changed since it was scanned */
         }
     }
+    FreeScan(&scan);
     free(copy.block);
     CloseHoles(copy.holes);
     return copy.status;

@@ -14,10 +14,11 @@
  * deliver; only the layout (and in RIFX the byte order) stands in the way.
  * So the reading here follows RIFF (a pad byte after an odd body where the
  * reading goes on from there, every chunk wherever it lies, the extensible
- * sub-format's whole GUID), and the writing copies the sample bytes behind
- * a 16-byte "fmt " chunk with tag 1, each sample's bytes put in
- * little-endian order for RIFX. Where the samples are not integer PCM,
- * nothing here converts them: the plan names the sox command that does.
+ * sub-format's whole GUID), and the writing copies the sample bytes, in
+ * whole frames, behind a 16-byte "fmt " chunk with tag 1, each sample's
+ * bytes put in little-endian order for RIFX. Where the samples are not
+ * integer PCM, nothing here converts them: the plan names the sox command
+ * that does.
  */
 #ifndef WAVINFO_WAVREWRITE_H
 #define WAVINFO_WAVREWRITE_H
@@ -37,7 +38,7 @@ typedef enum RewriteKind {
     REWRITE_INTEGER,    /* integer PCM: RewriteCopy writes it without loss */
     REWRITE_FLOAT,      /* floating-point samples: sox rounds them to integers */
     REWRITE_DECODE,     /* another encoding in a WAVE file: sox decodes those it knows */
-    REWRITE_OTHER_FILE, /* another kind of sound file: sox reads those it knows */
+    REWRITE_OTHER_FILE, /* another kind of sound file that sox reads */
 } RewriteKind;
 
 /* The member of the RIFF family a file is, by its first four bytes. */
@@ -53,7 +54,8 @@ typedef enum RewriteRole {
     ROLE_FORMAT,  /* the first "fmt ": its fields, as a 16-byte chunk with tag 1 */
     ROLE_DATA,    /* the first "data": its sample bytes, unchanged */
     ROLE_SIZES,   /* the "ds64" of RF64 and BW64: its sizes, restated as RIFF's */
-    ROLE_KEPT,    /* a "LIST" (the tags a player shows): after "data", unchanged */
+    ROLE_KEPT,    /* a "LIST" (the tags a player shows): after "data", unchanged (in RIFX, its entries'
+                     sizes restated little-endian where its body is entries) */
     ROLE_DROPPED, /* anything else ("fact", "JUNK", a second "fmt "...), and a
                      chunk the file's end cuts short */
 } RewriteRole;
@@ -70,33 +72,36 @@ typedef struct RewriteChunk {
 
 typedef struct RewritePlan {
     RewriteKind kind;
-    char why[200];        /* for REWRITE_NONE: why there is nothing to convert; where sox
+    char why[200];         /* for REWRITE_NONE: why there is nothing to convert; where sox
                              does not read the file, why there is no sox command */
-    int soxReads;         /* Debian's sox reads the file (for the kinds it converts) */
-    int soundFile;        /* a WAVE file of the RIFF family, or another kind of sound file */
-    RewriteForm form;     /* the file's first four bytes */
-    uint16_t formatTag;   /* as the "fmt " chunk states it */
-    uint16_t sampleTag;   /* the samples' encoding: formatTag, or an extensible file's sub-format */
-    int extensible;       /* WAVE_FORMAT_EXTENSIBLE */
-    int subFormatKnown;   /* its GUID is one of the registered audio sub-formats */
-    uint16_t channels;    /* as stated, whole: the module keeps only the low byte */
-    uint32_t rate;        /* samples per second per channel */
-    uint16_t bits;        /* per sample, the container's */
-    uint16_t validBits;   /* an extensible file's valid bits per sample, else `bits` */
-    uint32_t channelMask; /* an extensible file's speaker positions, else 0 */
-    uint64_t dataOffset;  /* of the first sample byte */
-    uint64_t dataSize;    /* as the "data" chunk (or "ds64") states it */
-    uint64_t dataHeld;    /* of those, the bytes the file holds (for RIFX, in whole samples) */
-    uint64_t keptBytes;   /* the kept chunks as written: headers, bodies, pad bytes */
-    uint64_t riffSize;    /* the rewritten file's RIFF size: its length less 8 */
+    int soxReads;          /* Debian's sox reads the file (for the kinds it converts) */
+    int soundFile;         /* a WAVE file of the RIFF family, or another kind of sound file */
+    const char* soxType;   /* sox's -t for a file whose kind sox does not tell by its content, else NULL */
+    RewriteForm form;      /* the file's first four bytes */
+    uint16_t formatTag;    /* as the "fmt " chunk states it */
+    uint16_t sampleTag;    /* the samples' encoding: formatTag, or an extensible file's sub-format */
+    int extensible;        /* WAVE_FORMAT_EXTENSIBLE */
+    int subFormatKnown;    /* its GUID is one of the registered audio sub-formats */
+    uint16_t channels;     /* as stated, whole: the module keeps only the low byte */
+    uint32_t rate;         /* samples per second per channel */
+    uint16_t bits;         /* per sample, the container's */
+    uint16_t validBits;    /* an extensible file's valid bits per sample, else `bits` */
+    uint32_t channelMask;  /* an extensible file's speaker positions, else 0 */
+    uint64_t dataOffset;   /* of the first sample byte */
+    uint64_t dataSize;     /* as the "data" chunk (or "ds64") states it */
+    uint64_t dataHeld;     /* of those, the bytes the rewrite copies: what the file holds, in whole frames */
+    uint32_t partialBytes; /* the bytes of a last frame that the file holds only in part, left out */
+    uint64_t keptBytes;    /* the kept chunks as written: headers, bodies, pad bytes */
+    uint64_t riffSize;     /* the rewritten file's RIFF size: its length less 8 */
     uint32_t keptCount;
     uint32_t droppedCount;
     RewriteChunk listed[REWRITE_LISTED]; /* the first kept and dropped chunks, in file order */
     int listedCount;
 } RewritePlan;
 
-/* Reads the file by RIFF's rules and fills `plan` whatever the file;
- * RewriteScan opens and closes the file at `path`. */
+/* Reads the file by RIFF's rules and fills `plan` whatever the file; each
+ * header is read a bounded number of times, however many odd bodies lead
+ * to it. RewriteScan opens and closes the file at `path`. */
 void RewriteScanOpened(const WalkSource* source, RewritePlan* plan);
 void RewriteScan(const WalkPathChar* path, RewritePlan* plan);
 

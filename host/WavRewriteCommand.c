@@ -68,27 +68,40 @@ static void PrintRewriteNotes(const RewritePlan* plan) {
         WalkFormatTagText(plan->sampleTag, tag, sizeof tag);
         printf("  note         the format tag was 0xFFFE (WAVE_FORMAT_EXTENSIBLE, whose sub-format is %s)\n", tag);
     }
-    if (plan->extensible && plan->validBits != 0 && plan->validBits != plan->bits) {
+    if (plan->extensible && plan->validBits != 0 && plan->validBits < plan->bits) {
         printf(
             "  note         the file states %u valid bits in each %u-bit sample: the rewritten one states %u bits, "
-            "with the same bytes (the lowest %d bits of each sample are padding)\n",
+            "with the same bytes (the lowest %u bits of each sample are padding)\n",
             (unsigned)plan->validBits, (unsigned)plan->bits, (unsigned)plan->bits,
-            (int)plan->bits - (int)plan->validBits);
+            (unsigned)(plan->bits - plan->validBits));
+    } else if (plan->extensible && plan->validBits > plan->bits) {
+        printf(
+            "  note         the file states %u valid bits in each %u-bit sample, more than the sample holds: the "
+            "rewritten one states %u bits, with the same bytes\n",
+            (unsigned)plan->validBits, (unsigned)plan->bits, (unsigned)plan->bits);
     }
     if (plan->channelMask != 0) {
         printf("  note         the speaker mask 0x%08lx is not kept: a file with format tag 1 has none\n",
                (unsigned long)plan->channelMask);
     }
     PrintFormNote(plan);
+    if (plan->partialBytes > 0) {
+        printf(
+            "  note         the last %lu byte%s of the samples, a frame of %u bytes cut short, %s left out: the "
+            "rewritten file holds whole frames only\n",
+            (unsigned long)plan->partialBytes, plan->partialBytes == 1 ? "" : "s",
+            (unsigned)plan->channels * ((plan->bits + 7u) / 8u), plan->partialBytes == 1 ? "is" : "are");
+    }
     PrintChunkNotes(plan);
     Warnings warnings;
     warnings.count = 0;
-    if (plan->dataHeld < plan->dataSize) {
+    const uint64_t found = plan->dataHeld + plan->partialBytes;
+    if (found < plan->dataSize) {
         Warn(&warnings,
              "the \"data\" chunk states %llu bytes, but the file holds %llu of them: the rewritten one "
-             "states and holds those %llu",
-             (unsigned long long)plan->dataSize, (unsigned long long)plan->dataHeld,
-             (unsigned long long)plan->dataHeld);
+             "states and holds %s %llu",
+             (unsigned long long)plan->dataSize, (unsigned long long)found,
+             plan->partialBytes > 0 ? "the whole frames'" : "those", (unsigned long long)plan->dataHeld);
     }
     if (plan->dataHeld > MODULE_LIMIT) {
         LimitWarning(plan->dataHeld, &warnings);

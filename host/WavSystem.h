@@ -93,6 +93,11 @@ typedef struct FileStamp {
     uint32_t group;
 } FileStamp;
 
+/* 1 when nothing at all stands at the name (not even a link to nothing),
+ * so that a file made there replaces nothing; 0 for anything else, and for
+ * a name the system will not say of. */
+int NameIsFree(const ArgChar* path);
+
 /* The file a name stands for now, through any link: 0 when there is none. */
 int StampOf(const ArgChar* path, FileStamp* stamp);
 int SameFile(const FileStamp* one, const FileStamp* other);

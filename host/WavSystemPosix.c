@@ -124,6 +124,11 @@ static void Stamp(const struct stat* status, FileStamp* stamp) {
     stamp->group = (uint32_t)status->st_gid;
 }
 
+int NameIsFree(const ArgChar* path) {
+    struct stat status;
+    return lstat(path, &status) != 0 && errno == ENOENT;
+}
+
 int StampOf(const ArgChar* path, FileStamp* stamp) {
     struct stat status;
     if (stat(path, &status) != 0) {

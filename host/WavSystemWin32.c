@@ -118,6 +118,14 @@ static void Stamp(const BY_HANDLE_FILE_INFORMATION* info, FileStamp* stamp) {
 }
 
 /* The volume and file index: the same on every name of one file. */
+int NameIsFree(const ArgChar* path) {
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 int StampOf(const ArgChar* path, FileStamp* stamp) {
     HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, NULL);

@@ -320,33 +320,6 @@ void WalkFormatTagText(uint16_t tag, char* out, size_t size) {
     }
 }
 
-/* What a file that is not RIFF WAVE more likely is, from its first bytes. */
-static const char* KnownFileId(const unsigned char* bytes) {
-    static const struct {
-        const char* id;
-        size_t length;
-        const char* what;
-    } known[] = {
-        {"OggS", 4, "an Ogg file"},
-        {"fLaC", 4, "a FLAC file"},
-        {"RF64", 4, "an RF64 file, WAVE with 64-bit sizes"},
-        {"BW64", 4, "a BW64 file, WAVE with 64-bit sizes"},
-        {"RIFX", 4, "a big-endian RIFF file"},
-        {"riff", 4, "a Sony Wave64 file or a lower-case id"},
-        {"FORM", 4, "an AIFF or other IFF file"},
-        {"ID3", 3, "an MP3 file with an ID3 tag"},
-    };
-    for (size_t i = 0; i < sizeof known / sizeof known[0]; ++i) {
-        if (memcmp(bytes, known[i].id, known[i].length) == 0) {
-            return known[i].what;
-        }
-    }
-    if (bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0) {
-        return "an MPEG audio stream"; /* a frame sync, with no tag ahead of it */
-    }
-    return NULL;
-}
-
 /* Why a walk for the target chunk found none: "no "data" chunk after the
  * "fmt " chunk: the file ends at offset 52". */
 static void NoChunkWords(const Findings* found, uint64_t fileSize, char* out, size_t size) {
@@ -461,10 +434,10 @@ static void Explain(const Findings* found, WalkVerdict* verdict) {
                      (unsigned long)found->headerBytes, Plural(found->headerBytes));
             break;
         case STOP_NOT_RIFF: {
-            const char* known = KnownFileId(found->header);
+            const OtherFile* other = OtherFileOf(found->header);
             WalkIdText((const char*)found->header, id);
             snprintf(verdict->reason, sizeof verdict->reason, "the first four bytes are %s, not \"RIFF\"%s%s", id,
-                     known ? ": " : "", known ? known : "");
+                     other ? ": " : "", other ? other->what : "");
             snprintf(verdict->end, sizeof verdict->end, "at the file header, which is not RIFF");
             break;
         }

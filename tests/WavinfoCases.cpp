@@ -159,14 +159,32 @@ std::vector<Golden> GoldenFiles() {
          "read\n  fix          sox {path} -e signed-integer -b 24 -t wavpcm {stem}-pcm.wav\n  loss         rounds "
          "each sample to a 24-bit integer (a 32-bit float's precision at full scale) and clips any beyond full "
          "scale\n", 1},
-        {"Extensible", WavBuilder().Chunk("fmt ", FmtExtensible(6, 48000, 24)).Chunk("data", kEight),
+        {"Extensible", WavBuilder().Chunk("fmt ", FmtExtensible(6, 48000, 24)).Chunk("data", Samples(36)),
          "{path}: not accepted: the format tag at offset 20 is 0xFFFE (WAVE_FORMAT_EXTENSIBLE, whose sub-format is "
          "PCM, tag 0x0001): only tag 1 (PCM, WAVE_FORMAT_PCM) is read\n"
          "  fix          wavinfo --rewrite {stem}-pcm.wav {path}\n", 1},
         {"Ogg", WavBuilder::Bare().Raw("OggS" + std::string(40, '\0')),
          "{path}: not accepted: the first four bytes are \"OggS\", not \"RIFF\": an Ogg file\n"
          "  fix          sox {path} -e signed-integer -t wavpcm {stem}-pcm.wav\n  loss         none for integer "
-         "samples where sox reads the kind of file (FLAC, AIFF; Ogg Vorbis and MP3 are lossy already)\n", 1},
+         "samples where sox reads the kind of file (FLAC, AIFF, Wave64; Ogg Vorbis and MP3 are lossy already)\n", 1},
+        // Sony's Wave64, whose GUID starts "riff": sox reads it when told
+        // its kind, which a name ending in .wav does not tell it.
+        {"Wave64", WavBuilder::Bare().Raw(std::string("riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb\x04\xc1\0\0", 16) +
+                                          U64(120) + "wave" + std::string(36, '\0')),
+         "{path}: not accepted: the first four bytes are \"riff\", not \"RIFF\": a Sony Wave64 file\n"
+         "  fix          sox -t w64 {path} -e signed-integer -t wavpcm {stem}-pcm.wav\n  loss         none for "
+         "integer samples where sox reads the kind of file (FLAC, AIFF, Wave64; Ogg Vorbis and MP3 are lossy "
+         "already)\n", 1},
+        {"LowerCaseRiff", WavBuilder::Bare().Raw("riff" + U32(36) + "WAVE" + std::string(32, '\0')),
+         "{path}: not accepted: the first four bytes are \"riff\", not \"RIFF\": a RIFF id in lower case\n"
+         "  fix          none (it is not a RIFF WAVE file)\n", 1},
+        // An extensible record cut to WAVEFORMATEX's 18 bytes: no sub-format
+        // to rewrite by, and sox reads no such file either.
+        {"ExtensibleCutTo18", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 24).substr(0, 18))
+                                  .Chunk("data", kSamples600),
+         "{path}: not accepted: the format tag at offset 20 is 0xfffe (WAVE_FORMAT_EXTENSIBLE): only tag 1 (PCM, "
+         "WAVE_FORMAT_PCM) is read\n  fix          none (its \"fmt \" chunk is extensible but holds 18 of the "
+         "record's 40 bytes, and sox, which would convert the samples, reads no such file)\n", 1},
         // The RIFF family's other members: rewritten where the samples are
         // integer PCM, and where they are not, a sox line only where sox
         // reads the file.
@@ -732,6 +750,27 @@ Rewritable AfterJunk(const char* name, int junk) {
     return {name, wav, 48000, 16, 2, kSamples600, notes, {kFfmpegList}};
 }
 
+// An odd "LIST" after "data" padded with a blank, a whole "LIST" after it,
+// and `stray` bytes at the end, fewer than a header: both are kept. (With
+// no pad byte, the blank and "LIS" would make an id whose chunk the end of
+// the file cuts short; stray bytes end the padded reading no worse.)
+Rewritable StrayBytesAfterLists(const char* name, const std::string& stray) {
+    return {name,
+            WavBuilder()
+                .Chunk("fmt ", FmtExtensible(1, 8000, 8))
+                .Chunk("data", Samples(8))
+                .Chunk("LIST", kOddList)
+                .Raw(" ")
+                .Chunk("LIST", kFfmpegList)
+                .Raw(stray),
+            8000,
+            8,
+            1,
+            Samples(8),
+            kWasExtensible + ListNote("kept", 76, 17) + ListNote("kept", 102, 26),
+            {kOddList, kFfmpegList}};
+}
+
 // clang-format off
 std::vector<Rewritable> RewritableFiles() {
     return {
@@ -755,6 +794,14 @@ std::vector<Rewritable> RewritableFiles() {
          96000, 24, 2, kSamples600,
          kWasExtensible + "  note         the file states 20 valid bits in each 24-bit sample: the rewritten one "
          "states 24 bits, with the same bytes (the lowest 4 bits of each sample are padding)\n"},
+        // 32 valid bits said of 24-bit samples: the bytes stay, and it is said.
+        {"ValidBitsPastContainer", WavBuilder().Chunk("fmt ", FmtExtensible(2, 96000, 24, 32))
+                                       .Chunk("data", kSamples600),
+         96000, 24, 2, kSamples600,
+         kWasExtensible + "  note         the file states 32 valid bits in each 24-bit sample, more than the sample "
+         "holds: the rewritten one states 24 bits, with the same bytes\n"},
+        StrayBytesAfterLists("StrayByteAfterLists", "a"),
+        StrayBytesAfterLists("SevenStrayBytesAfterLists", "abcdefg"),
         // A padded odd-sized "LIST" ahead of "fmt ", and an odd "data" chunk
         // padded too.
         {"PaddedOddList", WavBuilder().Chunk("LIST", kOddList).Raw(std::string(1, '\0'))
@@ -802,6 +849,14 @@ std::vector<Rewritable> RewritableFiles() {
          44100, 16, 2, Samples(956),
          kWasExtensible + "  warning      the \"data\" chunk states 176400 bytes, but the file holds 956 of them: the "
          "rewritten one states and holds those 956\n"},
+        // Cut short inside a frame: the frame's first bytes are left out, and
+        // said so.
+        {"CutShortInAFrame", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16))
+                                 .Chunk("data", Samples(958), 176400),
+         44100, 16, 2, Samples(958).substr(0, 956),
+         kWasExtensible + "  note         the last 2 bytes of the samples, a frame of 4 bytes cut short, are left out: "
+         "the rewritten file holds whole frames only\n  warning      the \"data\" chunk states 176400 bytes, but the "
+         "file holds 958 of them: the rewritten one states and holds the whole frames' 956\n"},
         // A "LIST" after "data" that the file's end cuts short: dropped, and
         // said so; the rest is rewritten.
         {"TrailingListCutShort", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16)).Chunk("data", kSamples600)
@@ -835,6 +890,10 @@ std::vector<Rewritable> RewritableFiles() {
         {"RifxList", Rifx({{"fmt ", RifxFmt(1, 8000, 16)}, {"LIST", "INFOINAM" + Be32(5) + "Tone!"},
                            {"data", Samples(8)}}),
          8000, 16, 1, TurnedRound(Samples(8), 2), kWasRifx + ListNote("kept", 36, 17), {kOddList}},
+        // A RIFX "LIST" whose body is not entries: kept as it is, since only
+        // its writer knows its numbers.
+        {"RifxListNotEntries", Rifx({{"fmt ", RifxFmt(1, 8000, 16)}, {"LIST", "INFOabc"}, {"data", Samples(8)}}),
+         8000, 16, 1, TurnedRound(Samples(8), 2), kWasRifx + ListNote("kept", 36, 7), {"INFOabc"}},
         // RF64, as ffmpeg -rf64 always writes it, and BW64: the sizes in
         // "ds64".
         {"Rf64", Rf64("RF64", Fmt(1, 2, 44100, 16), kSamples600, "LIST" + U32(26) + kFfmpegList),
@@ -930,6 +989,29 @@ std::vector<Golden> NotRewritableFiles() {
         {"NoSamples", WavBuilder().Chunk("fmt ", FmtExtensible(2, 44100, 16)).Chunk("data", ""),
          "{path}: not rewritten: its \"data\" chunk holds no sample bytes\n  fix          none (its \"data\" chunk "
          "holds no sample bytes)\n", 1},
+        // Integer samples whose header no reader takes, and would not take
+        // behind a canonical one: no rewrite, and no fix.
+        {"NoChannels", WavBuilder().Chunk("fmt ", FmtExtensible(0, 48000, 16)).Chunk("data", kEight),
+         "{path}: not rewritten: its \"fmt \" chunk states 0 channels, which no reader takes\n  fix          none "
+         "(its \"fmt \" chunk states 0 channels, which no reader takes)\n", 1},
+        {"NoBits", WavBuilder().Chunk("fmt ", FmtExtensible(2, 48000, 0)).Chunk("data", kEight),
+         "{path}: not rewritten: its \"fmt \" chunk states 0 bits per sample, which no reader takes\n  fix          "
+         "none (its \"fmt \" chunk states 0 bits per sample, which no reader takes)\n", 1},
+        {"FramePast65535", WavBuilder().Chunk("fmt ", FmtExtensible(65535, 48000, 16)).Chunk("data", Samples(131070)),
+         "{path}: not rewritten: a frame of its 65535 channels of 2 bytes is 131070 bytes, more than the 65535 that a "
+         "\"fmt \" chunk's block align states\n  fix          none (a frame of its 65535 channels of 2 bytes is "
+         "131070 bytes, more than the 65535 that a \"fmt \" chunk's block align states)\n", 1},
+        {"ByteRatePast32Bits", WavBuilder().Chunk("fmt ", FmtExtensible(2, 0xFFFFFFFFu, 16)).Chunk("data", kEight),
+         "{path}: not rewritten: its byte rate (4294967295 frames of 4 bytes a second) is 17179869180, more than the "
+         "4294967295 that a \"fmt \" chunk states\n  fix          none (its byte rate (4294967295 frames of 4 bytes a "
+         "second) is 17179869180, more than the 4294967295 that a \"fmt \" chunk states)\n", 1},
+        // Float samples of no channels: no sox line either, as sox refuses them.
+        {"FloatNoChannels", WavBuilder().Chunk("fmt ", Fmt(3, 0, 48000, 32)).Chunk("data", kEight),
+         "{path}: not rewritten: its samples are floating-point (format tag 3 (IEEE float)), not integer PCM\n"
+         "  fix          none (its \"fmt \" chunk states 0 channels, which no reader takes)\n", 1},
+        {"LessThanAFrame", WavBuilder().Chunk("fmt ", FmtExtensible(6, 48000, 24)).Chunk("data", kEight),
+         "{path}: not rewritten: its \"data\" chunk holds 8 bytes, less than one frame of 18\n  fix          none "
+         "(its \"data\" chunk holds 8 bytes, less than one frame of 18)\n", 1},
     };
 }
 // clang-format on
@@ -942,9 +1024,17 @@ TEST_P(WavinfoRewriteRefuses, WritesNothing) {
     testsupport::WriteFile(in, GetParam().wav);
     const std::set<std::string> before = Listing(PathOf(""));
     int status = -1;
-    EXPECT_EQ(Run({"--rewrite", out, in}, &status, in), GetParam().output);
+    const std::string output = Run({"--rewrite", out, in}, &status, in);
+    EXPECT_EQ(output, GetParam().output);
     EXPECT_EQ(status, GetParam().status);
     EXPECT_EQ(Listing(PathOf("")), before) << "nothing written";
+    // The report of a file the module refuses names the same fix.
+    const std::wstring wideIn = testsupport::Wide(in);
+    if (!Api().TestFile(wideIn.c_str())) {
+        const std::string report = Run({in}, &status, in);
+        const size_t at = report.find("  fix ");
+        EXPECT_EQ(at == std::string::npos ? report : report.substr(at), output.substr(output.find("  fix ")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WavinfoRewriteRefuses, ::testing::ValuesIn(NotRewritableFiles()),

@@ -90,6 +90,10 @@ std::vector<Kind> SoundKinds() {
         {"Flac", "fLaC" + std::string(40, '\0')},
         {"Aiff", "FORM" + U32(0) + "AIFF" + std::string(32, '\0')},
         {"Mp3", "ID3" + std::string(40, '\0')},
+        // Sony's Wave64: its first GUID spells "riff", then 12 bytes tell it
+        // from a RIFF id in lower case.
+        {"Wave64", std::string("riff\x2e\x91\xcf\x11\xa5\xd6\x28\xdb", 12) + std::string(40, '\0')},
+        {"Aifc", "FORM" + U32(0) + "AIFC" + std::string(32, '\0')},
         {"Rifx", WavBuilder("RIFX").Chunk("fmt ", pcm).Chunk("data", Samples(8)).Bytes()},
         {"Rf64", WavBuilder("RF64").Chunk("fmt ", pcm).Chunk("data", Samples(8)).Bytes()},
         {"Bw64", WavBuilder("BW64").Chunk("fmt ", pcm).Chunk("data", Samples(8)).Bytes()},

@@ -22,12 +22,15 @@
 #include <algorithm>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "WavDecoder.h"
 #include "WavWalk.h"
 #include "support/TestPlatform.h"
 #include "support/WavBuilder.h"
 
 namespace {
+
+using fuzzsupport::Check;
 
 constexpr uint32_t kDataSizeLimit = 0x7FFFFFFFu;  // what dataSize saturates at
 constexpr int32_t kLargestBuffer = 1 << 20;
@@ -52,17 +55,6 @@ int OpenDescriptors() {
     return count;
 }
 
-[[noreturn]] void Fail(const char* what) {
-    fprintf(stderr, "fuzz: %s\n", what);
-    abort();
-}
-
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        Fail(what);
-    }
-}
-
 Expected Expect(const std::string& path) {
     WalkVerdict walk;
     WalkFile(path.c_str(), &walk, nullptr, nullptr);
@@ -79,25 +71,19 @@ Expected Expect(const std::string& path) {
 }
 
 struct Files {
-    std::string dir;
     std::string inputPath;
     std::wstring input;
     std::wstring other;  // a canonical file, tested while the input is current
-
-    Files(const Files&) = delete;
-    Files& operator=(const Files&) = delete;
-    // libFuzzer ends a run that finds nothing through exit(), which runs this.
-    ~Files() { testsupport::RemoveTree(dir); }
 };
 
-// A folder of the run's own, made on the first input and removed at exit.
+// The files, in a folder of the run's own.
 const Files& TheFiles() {
+    static const fuzzsupport::RunFolder folder;
     static const Files files = [] {
-        const std::string dir = testsupport::MakeTempDir();
-        const std::string other = testsupport::Join(dir, "other.wav");
+        const std::string other = folder.Path("other.wav");
         testsupport::WriteFile(other, testsupport::Canonical(1, 8000, 8, "\x01\x02"));
-        const std::string input = testsupport::Join(dir, "input.wav");
-        return Files{dir, input, testsupport::Wide(input), testsupport::Wide(other)};
+        const std::string input = folder.Path("input.wav");
+        return Files{input, testsupport::Wide(input), testsupport::Wide(other)};
     }();
     return files;
 }

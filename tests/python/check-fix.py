@@ -5,26 +5,35 @@ byte after an odd-sized chunk (0, a blank, 0x55), "data" before "fmt ", a
 file cut short, RIFX (plain, extensible, and with the sub-format's GUID
 stated big-endian), RF64 and BW64 (integer PCM all, rewritten by
 wavinfo), float (RIFF, RIFX, RF64), the encodings sox decodes (A-law,
-mu-law, IMA and MS ADPCM, GSM 6.10) and other kinds of sound file (AIFF,
-FLAC, Ogg Vorbis), converted by sox; and the files it has none for, which
-sox then must not read either (BW64 float, RIFX with a big-endian GUID and
-float samples).
+mu-law, IMA and MS ADPCM, GSM 6.10, an extensible sub-format of a
+writer's own) and other kinds of sound file (AIFF,
+AIFF-C, 8SVX, FLAC, Ogg Vorbis, Sony's Wave64 under a name sox does not
+know it by), converted by sox; and the files it has none for, which sox
+then must not read either (BW64 float, RIFX with a big-endian GUID and
+float samples, an extensible record cut to 18 bytes, float samples of 0
+channels). Names a fix must
+not get wrong are among them: one that begins with "-", and one whose
+first choice of OUT exists; and two FILEs of one run that share a stem
+(pair.flac, pair.aiff) must get an OUT each.
 
 Each file is written by sox where sox writes that kind, else built byte by
 byte from the chunks of one that sox writes (sox writes no RF64, BW64 or
 printable pad byte; ffmpeg -rf64 always writes RF64 as built here). This
 checks that wavinfo refuses it and prints a fix line of the expected
 command (or "none"), runs that line through the shell in the file's folder
-(wavinfo and sox on PATH), and opens what it wrote through the module: it
-must open with the rate, bits and channels expected. Where the fix is
-wavinfo --rewrite, the module's Decode must also deliver the original's
-sample values exactly, as canonical.samples_of reads them, and Python's
-wave module must read the same samples behind a canonical header.
+(wavinfo and sox on PATH), after checking that the OUT it names is not
+there yet, then that it changed no file but that OUT, and opens what it
+wrote through the module: it must open with the rate, bits and channels
+expected. Where the fix is wavinfo --rewrite, the module's Decode must
+also deliver the original's sample values exactly, in whole frames, as
+canonical.samples_of reads them, and Python's wave module must read the
+same samples behind a canonical header.
 
     python3 check-fix.py WAVINFO LIBRARY SOX
 """
 import ctypes
 import os
+import shlex
 import shutil
 import struct
 import subprocess
@@ -80,6 +89,40 @@ def data_first(source, out):
     out.write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
 
 
+def cut_record(source, out):
+    """The extensible record of a file of sox's cut to WAVEFORMATEX's 18 bytes (its extension size 0)."""
+    chunks = chunks_of(source)
+    fmt = chunk(chunks, b"fmt ")[:16] + struct.pack("<H", 0)
+    data = chunk(chunks, b"data")
+    body = b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    out.write(b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body)
+
+
+def own_sub_format(source, out):
+    """An extensible file of sox's whose sub-format's GUID differs from the registered one in its last byte."""
+    with open(source, "rb") as file:
+        data = bytearray(file.read())
+    guid_end = data.index(b"\x00\x38\x9b\x71") + 4
+    data[guid_end - 1] = 0x72
+    out.write(bytes(data))
+
+
+def no_channels(source, out):
+    """A file of sox's whose "fmt " chunk states 0 channels."""
+    with open(source, "rb") as file:
+        data = bytearray(file.read())
+    data[data.index(b"fmt ") + 10:data.index(b"fmt ") + 12] = b"\0\0"
+    out.write(bytes(data))
+
+
+def taken(source, out):
+    """The file as sox wrote it, beside a file of the name its fix would take first."""
+    with open(source, "rb") as file:
+        out.write(file.read())
+    with open(os.path.splitext(out.name)[0] + "-pcm.wav", "wb") as earlier:
+        earlier.write(b"an earlier file, which no fix may replace")
+
+
 def cut_short(source, out):
     with open(source, "rb") as file:
         data = file.read()
@@ -119,6 +162,13 @@ KINDS = [
     ("extensible-6ch.wav", ["-b", "16", "-c", "6", "-r", "44100"], None, "wavinfo", (44100, 16, 6)),
     ("extensible-32.wav", ["-e", "signed-integer", "-b", "32", "-c", "1", "-r", "96000"], None, "wavinfo",
      (96000, 32, 1)),
+    # Names a fix must not get wrong: one that begins with "-", which both
+    # programs would take for an option, and one whose first choice of OUT
+    # exists already.
+    ("-dash.wav", EXTENSIBLE_24, None, "wavinfo", (48000, 24, 2)),
+    ("-dash-float.wav", FLOAT_32, None, "sox", (44100, 24, 2)),
+    ("taken.wav", EXTENSIBLE_24, taken, "wavinfo", (48000, 24, 2)),
+    ("taken-float.wav", FLOAT_32, taken, "sox", (44100, 24, 2)),
     ("pad-zero.wav", PCM_16, with_pad(b"\0"), "wavinfo", (44100, 16, 2)),
     ("pad-blank.wav", PCM_16, with_pad(b" "), "wavinfo", (44100, 16, 2)),
     ("pad-55.wav", EXTENSIBLE_24, with_pad(b"\x55"), "wavinfo", (48000, 24, 2)),
@@ -133,6 +183,7 @@ KINDS = [
     ("float-64.wav", ["-e", "floating-point", "-b", "64", "-c", "1", "-r", "22050"], None, "sox", (22050, 32, 1)),
     ("big-endian-float.wav", ["-B"] + FLOAT_32, None, "sox", (44100, 24, 2)),
     ("rf64-float.wav", FLOAT_32, sizes_in_ds64(b"RF64"), "sox", (44100, 24, 2)),
+    ("own-sub-format.wav", EXTENSIBLE_24, own_sub_format, "sox", (48000, 16, 2)),
     ("a-law.wav", ["-e", "a-law", "-c", "1", "-r", "8000"], None, "sox", (8000, 16, 1)),
     ("ima-adpcm.wav", ["-e", "ima-adpcm", "-c", "1", "-r", "8000"], None, "sox", (8000, 16, 1)),
     ("ms-adpcm.wav", ["-e", "ms-adpcm", "-c", "2", "-r", "11025"], None, "sox", (11025, 16, 2)),
@@ -141,6 +192,12 @@ KINDS = [
     ("tone.aiff", PCM_16, None, "sox", (44100, 16, 2)),
     ("tone.flac", EXTENSIBLE_24, None, "sox", (48000, 24, 2)),
     ("tone.ogg", ["-c", "2", "-r", "44100"], None, "sox", (44100, 16, 2)),
+    ("tone.aifc", PCM_16, None, "sox", (44100, 16, 2)),
+    ("tone.8svx", ["-c", "1", "-r", "8000"], None, "sox", (8000, 16, 1)),  # sox widens signed 8-bit samples
+    # Sony's Wave64 under a name that does not tell sox its kind.
+    ("wave64.wav", ["-t", "w64"] + PCM_16, None, "sox", (44100, 16, 2)),
+    ("extensible-cut.wav", EXTENSIBLE_24, cut_record, None, None),
+    ("float-no-channels.wav", FLOAT_32, no_channels, None, None),
     ("bw64-float.wav", FLOAT_32, sizes_in_ds64(b"BW64"), None, None),
     ("big-endian-guid-float.wav", ["-B"] + FLOAT_32, big_endian_guid(3), None, None),
 ]
@@ -163,6 +220,24 @@ def run(command, **options):
     return done
 
 
+def folder(top):
+    """Each file of the folder, by path, and its bytes."""
+    files = {}
+    for name in os.listdir(top):
+        with open(os.path.join(top, name), "rb") as file:
+            files[os.path.join(top, name)] = file.read()
+    return files
+
+
+def opens_as(path, want):
+    """Whether the module opens the file with (rate, bits, channels) `want`."""
+    if not module.ZOLNDecoder_OpenFile(path):
+        return False
+    got = (module.ZOLNDecoder_GetFrequency(), module.ZOLNDecoder_GetBit(), module.ZOLNDecoder_GetChannel())
+    module.ZOLNDecoder_CloseFile()
+    return got == want
+
+
 failures = []
 top = tempfile.mkdtemp(prefix="wavdecoder-fix-")
 try:
@@ -177,7 +252,7 @@ try:
         if build:
             with open(original, "wb") as out:
                 build(written, out)
-        report = run([wavinfo, name], cwd=top, env=environment)
+        report = run([wavinfo, "--", name], cwd=top, env=environment)
         fixes = [line[len("  fix          "):] for line in report.stdout.splitlines() if line.startswith("  fix ")]
         wanted = (program or "none (") + (" " if program else "")
         if report.returncode != 1 or len(fixes) != 1 or not fixes[0].startswith(wanted):
@@ -186,12 +261,23 @@ try:
             continue
         if program is None:
             # No fix: then sox, which would convert the samples, reads no such file either.
+            fixed = os.path.join(top, os.path.splitext(name)[0] + "-pcm.wav")
             if run([sox, original, "-e", "signed-integer", "-t", "wavpcm", fixed]).returncode == 0:
                 failures.append(f"{name}: wavinfo has no fix, but sox converts the file")
+            continue
+        # The fix names an OUT that is not there yet, and replaces nothing.
+        words = shlex.split(fixes[0])
+        fixed = os.path.normpath(os.path.join(top, words[2] if program == "wavinfo" else words[-1]))
+        before = folder(top)
+        if os.path.lexists(fixed):
+            failures.append(f"{name}: the fix line names {fixed}, which exists already")
             continue
         if run(fixes[0], shell=True, cwd=top, env=environment).returncode != 0:
             failures.append(f"{name}: the fix line fails: {fixes[0]}")
             continue
+        after = folder(top)
+        if {path: after.get(path) for path in before} != before or set(after) != set(before) | {fixed}:
+            failures.append(f"{name}: the fix line changed files other than the {fixed} it names")
         if not module.ZOLNDecoder_OpenFile(fixed):
             failures.append(f"{name}: the module does not open what the fix line wrote")
             continue
@@ -206,12 +292,30 @@ try:
         if got != want:
             failures.append(f"{name}: the fixed file opens with {got}, wanted {want}")
         if program == "wavinfo":
-            if delivered != samples_of(original):
-                failures.append(f"{name}: Decode of the rewritten file differs from the original's samples")
+            # The original's samples in whole frames: a last frame cut short is left out.
+            frame = want[2] * ((want[1] + 7) // 8)
+            samples = samples_of(original)
+            samples = samples[:len(samples) - len(samples) % frame]
+            if delivered != samples:
+                failures.append(f"{name}: Decode of the rewritten file differs from the original's whole frames")
             faults, read = canonical_faults(fixed, frames)
             failures += faults
-            if read != samples_of(original)[:len(read)]:
-                failures.append(f"{name}: the wave module reads other samples than the original's")
+            if read != samples:
+                failures.append(f"{name}: the wave module reads other samples than the original's whole frames")
+    # Two FILEs of one run that share a stem: a fix line each, each naming an
+    # OUT of its own, and both run as printed.
+    pair = [os.path.join(top, "pair." + kind) for kind in ("flac", "aiff")]
+    for path in pair:
+        if run([sox, "-n"] + PCM_16 + [path, "synth", str(SECONDS), "sine", "440"]).returncode:
+            sys.exit(f"sox cannot write {path}")
+    report = run([wavinfo] + [os.path.basename(path) for path in pair], cwd=top, env=environment)
+    fixes = [line[len("  fix          "):] for line in report.stdout.splitlines() if line.startswith("  fix ")]
+    outs = [os.path.normpath(os.path.join(top, shlex.split(line)[-1])) for line in fixes]
+    if len(outs) != 2 or outs[0] == outs[1]:
+        failures.append(f"pair.flac and pair.aiff: the fix lines {fixes} do not name an OUT each")
+    for line, out in zip(fixes, outs):
+        if run(line, shell=True, cwd=top, env=environment).returncode != 0 or not opens_as(out, (44100, 16, 2)):
+            failures.append(f"pair: the fix line {line} fails, or the module does not open what it wrote")
 finally:
     shutil.rmtree(top)
 if failures:
