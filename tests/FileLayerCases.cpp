@@ -7,6 +7,7 @@
 // bytes than asked before the end, or on POSIX one that a signal interrupts
 // (EINTR).
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <string.h>
 
 #include <string>
@@ -15,7 +16,10 @@
 #include "support/PlatformCalls.h"
 #include "support/TestPlatform.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -123,10 +127,32 @@ TEST_F(FileLayer, MovesReachEveryThirtyTwoBitPosition) {
     EXPECT_TRUE(FileClose(file));
 }
 
+// A handle value that no call of this process can be given while the case
+// runs, so that closing it meets what a second close of a handle meets when
+// nobody has taken its value since: a free entry of the table. The value a
+// close frees is not such a one: it is the lowest free, which the next
+// handle or descriptor that any thread makes takes (under Wine the
+// watchdog's thread, woken as the case starts, made its semaphores there
+// between the two closes, and the second close then closed one of them).
+// Windows keeps at most 2^24 handles a process, values 4 to 2^26 (Wine
+// fewer); Linux no descriptor at INT_MAX, above the largest table it allows
+// (fs.nr_open), whatever the limits are raised to.
+#ifdef _WIN32
+constexpr FileHandle kNeverGivenOut = FileHandle{1} << 28;
+#else
+constexpr FileHandle kNeverGivenOut = INT_MAX;
+#endif
+
 TEST_F(FileLayer, ClosingTwiceFails) {
     EXPECT_TRUE(FileClose(file_));
-    EXPECT_FALSE(FileClose(file_));
     file_ = kNoFile;
+    EXPECT_FALSE(FileClose(kNeverGivenOut)) << "a handle that is not open, as a closed one is";
+    // The kernel's own reason: no such handle, not a refusal of another kind.
+#ifdef _WIN32
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+#else
+    EXPECT_EQ(errno, EBADF);
+#endif
     EXPECT_EQ(ReadFrom(kNoFile, 4, 4), "");
     EXPECT_FALSE(FileMoveTo(kNoFile, 0));
 }

@@ -23,7 +23,9 @@ Mono on these files:
 Each file's verdict, properties, byte count and CRC-32 must be wavinfo's
 (--json, on the same library), each file not read whole must be named on
 standard error in words, and the program must exit 1. Run once more with no
-library beside it, it must say so in words, with no stack trace, and exit 2.
+library beside it (its dllmap naming that missing file by its path, so that
+no library installed on the machine is found instead), it must say so in
+words, with no stack trace, and exit 2.
 
     python3 check-example.py EXTRACT LIBRARY WAVINFO EXAMPLE_WAV MCS MONO DOCUMENT...
 """
@@ -35,6 +37,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+from xml.sax.saxutils import quoteattr
 
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
@@ -43,7 +46,8 @@ from timeouts import bound  # noqa: E402
 
 extract, library, wavinfo, example, mcs, mono = sys.argv[1:7]
 DOCUMENTS = sys.argv[7:]  # README.md and docs/*.md, where the examples are
-SOURCES = ["csharp/WavInfoSharp.cs", "csharp/WavInfoSharp.exe.config", "csharp/build.sh"]
+CONFIG = "WavInfoSharp.exe.config"
+SOURCES = ["csharp/WavInfoSharp.cs", "csharp/" + CONFIG, "csharp/build.sh"]
 # seconds: a hung compiler or runtime fails the test instead of stalling it
 # (Mono's compiler takes 2 s natively)
 WATCHDOG = bound(60)
@@ -72,6 +76,26 @@ def extensible(path):
         out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
 
 
+def name_only_here(folder):
+    """Points the dllmap of the copy in `folder` at libWavDecoder.so.1 in
+    that folder, by its path. Mono looks for a bare name beside the program
+    and then wherever dlopen looks, the system's folders included: there it
+    finds the library of the Debian package while one is installed (the test
+    command's debian step installs it for a while, and a user may keep it),
+    and the run meant to find no library found one and exited 0. A path is
+    looked for there alone, so the copy has no library whatever the machine
+    holds."""
+    config = os.path.join(folder, CONFIG)
+    with open(config, encoding="utf-8") as source:
+        text = source.read()
+    printed = 'target="libWavDecoder.so.1"'
+    if text.count(printed) != 1:
+        sys.exit(f"the documents' {CONFIG} should map WavDecoder to {printed} once")
+    here = quoteattr(os.path.join(os.path.abspath(folder), "libWavDecoder.so.1"))
+    with open(config, "w", encoding="utf-8") as out:
+        out.write(text.replace(printed, "target=" + here))
+
+
 def fields(line):
     """The program's line "PATH: accepted yes, opened yes, frequency 22050, ..."."""
     _, _, pairs = line.rpartition(": ")
@@ -89,6 +113,7 @@ def main():
         program = os.path.join(top, "csharp")
         bare = os.path.join(top, "no-library")
         shutil.copytree(program, bare)
+        name_only_here(bare)
         shutil.copyfile(library, os.path.join(program, "libWavDecoder.so.1"))
 
         files = os.path.join(top, "files")
