@@ -81,7 +81,12 @@ def run(command, stdout_to):
             with open(os.path.join(folder, "stdout"), "wb") as full:
                 done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=full, stderr=subprocess.PIPE,
                                       timeout=WATCHDOG, preexec_fn=no_room)
-        return done.returncode, b"", done.stderr
+        # The limit is the process's, for every file it writes: a build with
+        # gcov's counters cannot write its own at the end either, and says so
+        # in lines of its own, which are no part of what wavinfo says.
+        said = b"".join(line for line in done.stderr.splitlines(keepends=True)
+                        if not line.startswith(b"libgcov profiling error:"))
+        return done.returncode, b"", said
     reader, writer = os.pipe()
     os.close(reader)
     try:
