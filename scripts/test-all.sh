@@ -20,9 +20,9 @@
 #   - the configures on a reduced PATH (scripts/check-plain-configure.cmake)
 #     and the one message for what is missing (scripts/check-missing-tools.cmake);
 #   - the README's own route, `cmake -S . -B build`, `cmake --build build`,
-#     `ctest --test-dir build`, in a copy of the sources, as an
-#     unprivileged user (nobody, when this runs as root), which must build
-#     the Release library;
+#     `ctest --test-dir build` as it prints them, in a copy of the sources,
+#     as an unprivileged user (nobody, when this runs as root), which must
+#     build the Release library and wavinfo where the README says;
 #   - toolchain files under other names, and a linker without GNU ld's
 #     options, building the library their compiler targets
 #     (scripts/check-library-build.cmake);
@@ -91,23 +91,31 @@ coverage() {
     done
 }
 
-# The README's route as printed, in a copy of the sources, by a user who
-# owns nothing else here: as root, the user nobody (runuser), with a
-# folder of its own for the build and its TMPDIR. The machine's default
-# generator; the build and the tests in parallel through CMake's and
-# CTest's environment, which leaves the commands as printed.
+# The README's route as printed (its example plain-route.sh), in a copy of
+# the sources, by a user who owns nothing else here: as root, the user
+# nobody (runuser), with a folder of its own for the build and its TMPDIR.
+# The machine's default generator; the build and the tests in parallel
+# through CMake's and CTest's environment, which leaves the commands as
+# printed. The library and wavinfo must be where the README says.
 readme_route() {
     route=$TMPDIR/wavdecoder-readme-route
     rm -rf "$route"
     mkdir -p "$route/src" "$route/tmp"
     tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$route/src" -xf -
+    python3 scripts/readme-examples.py write "$route/examples" README.md -- plain-route.sh || return
     as_user=""
     if [ "$(id -u)" = 0 ]; then
         chown -R nobody "$route"
         as_user="runuser -u nobody --"
     fi
     (cd "$route/src" && $as_user env TMPDIR="$route/tmp" HOME="$route/tmp" CMAKE_BUILD_PARALLEL_LEVEL=6 \
-        CTEST_PARALLEL_LEVEL=6 sh -ec 'cmake -S . -B build; cmake --build build; ctest --test-dir build') || return
+        CTEST_PARALLEL_LEVEL=6 sh -e "$route/examples/plain-route.sh") || return
+    for built in WavDecoder/libWavDecoder.so.1 host/wavinfo; do
+        if [ ! -f "$route/src/build/$built" ]; then
+            echo "the README's route made no build/$built" >&2
+            return 1
+        fi
+    done
     # A configure that was given no build type builds the Release library.
     if ! grep -q -- '-O3 -DNDEBUG' "$route/src/build/compile_commands.json"; then
         echo "the README's route compiled without the Release flags" >&2
