@@ -59,7 +59,7 @@ step packages sh scripts/install-packages.sh --group example test lint windows a
 steps_wait
 
 # The builds are the workflow presets, started in the file's order.
-presets=$(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*$/\1/p')
+presets=$(cmake --list-presets=workflow | sed -n 's/^  "\([^"]*\)".*$/\1/p' | tr '\n' ' ')
 [ -n "$presets" ] || { echo "test-all: no workflow preset in CMakePresets.json" >&2; exit 1; }
 
 # Every test puts its files under TMPDIR and removes them when it passes:
