@@ -74,7 +74,9 @@ step() {  # NAME COMMAND...
     (
         start=$(date +%s)
         status=0
-        "$@" < /dev/null > "$steps_logs/$name.log" 2>&1 3>&- || status=$?
+        # In a shell of its own, so that a function that calls exit ends
+        # the step, not the step's report.
+        ("$@") < /dev/null > "$steps_logs/$name.log" 2>&1 3>&- || status=$?
         steps_cpu "$steps_logs/$name.times"
         echo "$status $(($(date +%s) - start)) $cpu" > "$steps_logs/$name.result"
         echo "$name" >&3

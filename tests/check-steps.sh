@@ -5,7 +5,8 @@
 # side and no more at once than it is told; a stage starts when the one
 # before it has ended; a failure prints the step's log whole, starts no
 # other step, lets the running ones finish and fails the run with its
-# verdict; an interrupted run ends every process its steps started; and
+# verdict; a step that is a function calling exit fails as a step; an
+# interrupted run ends every process its steps started; and
 # the number of steps at once follows the cores, the disk and the memory.
 #   sh check-steps.sh STEPS_SH
 set -eu
@@ -85,6 +86,19 @@ verdict=$(tail -n 1 "$work/failing.out")
 echo "$verdict" | grep -Eqx 'test-all: FAILED at f \(exit 3\) after g [0-9]+ s' ||
     fail "a failing step: the verdict is \"$verdict\""
 
+# A step that is a function calling exit fails as a step (a runner that
+# waited for its report would wait for ever: the bound is 2 minutes).
+script quitting <<'EOF'
+quits() { exit 4; }
+step q quits
+steps_passed
+EOF
+status=0
+(cd "$work" && TEST_ALL_JOBS=1 timeout 120 sh "$work/quitting.sh" > "$work/quitting.out" 2>&1) || status=$?
+verdict=$(tail -n 1 "$work/quitting.out")
+[ "$status" = 1 ] && [ "$verdict" = "test-all: FAILED at q (exit 4)" ] ||
+    fail "a step that exits: exit $status, the verdict \"$verdict\""
+
 # Interrupted: the process a step's shell started ends with the run.
 script interrupted <<'EOF'
 step s sh -c 'sh -c "sleep 300 & echo \$! > sleeper; wait"'
@@ -131,4 +145,4 @@ if [ $failures -ne 0 ]; then
     exit 1
 fi
 rm -rf "$work"
-echo "the runner: side by side, one at a time, failing, interrupted and its slots as it says"
+echo "the runner: side by side, one at a time, failing, exiting, interrupted and its slots as it says"
