@@ -2,7 +2,9 @@
 # A release preset (release-*), as the test command checks it: made twice as
 # its workflow makes it (configure, build, cpack), in two folders, on a PATH
 # that holds only compilers, binutils, CMake and make (and for the clang-cl
-# builds the LLVM tools and Python): a release needs no test tool. Its
+# builds the LLVM tools and Python, for the Debian packages dpkg's tools,
+# gzip and tar: compiler_tools in tests/script-helpers.cmake): a release
+# needs no test tool. Its
 # packages must be named as the README's line for the preset names them,
 # the two runs' packages must be the same files byte for byte, and each must
 # hold what docs/packages.md lists for it (tests/image/check-package.cmake). The
