@@ -49,6 +49,12 @@ steps_start() {
         steps_jobs=$(steps_slots "$(nproc)" "$(df -Pk "${TMPDIR:-/tmp}" | awk 'NR == 2 { print $4 }')" \
                      "$(awk '$1 == "MemAvailable:" { print $2 }' /proc/meminfo)")
     fi
+    case $steps_jobs in
+    *[!0-9]* | 0*)
+        echo "test-all: TEST_ALL_JOBS is $steps_jobs, not a number of steps at once (1 or more)" >&2
+        exit 2
+        ;;
+    esac
     echo "test-all: $steps_jobs steps at once (TEST_ALL_JOBS to choose), each one's output in $steps_logs/STEP.log"
     steps_names=""    # every step started, in order
     steps_running=""  # NAME=PID of each step not yet ended

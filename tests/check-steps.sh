@@ -31,10 +31,11 @@ done
 EOF
 
 # run NAME JOBS: the runner script $work/NAME.sh, its output in
-# $work/NAME.out, its exit status in $status.
+# $work/NAME.out, its exit status in $status (124 for a runner that waits
+# for ever: the bound is 2 minutes).
 run() {
     status=0
-    (cd "$work" && TEST_ALL_JOBS=$2 sh "$work/$1.sh" > "$work/$1.out" 2>&1) || status=$?
+    (cd "$work" && TEST_ALL_JOBS=$2 timeout 120 sh "$work/$1.sh" > "$work/$1.out" 2>&1) || status=$?
 }
 script() {  # NAME, the steps on standard input
     { echo "set -eu"; echo ". '$steps_sh'"; echo "steps_start '$work/$1-logs'"; cat; } > "$work/$1.sh"
@@ -86,15 +87,14 @@ verdict=$(tail -n 1 "$work/failing.out")
 echo "$verdict" | grep -Eqx 'test-all: FAILED at f \(exit 3\) after g [0-9]+ s' ||
     fail "a failing step: the verdict is \"$verdict\""
 
-# A step that is a function calling exit fails as a step (a runner that
-# waited for its report would wait for ever: the bound is 2 minutes).
+# A step that is a function calling exit fails as a step, where a runner
+# that waited for its report would wait for ever.
 script quitting <<'EOF'
 quits() { exit 4; }
 step q quits
 steps_passed
 EOF
-status=0
-(cd "$work" && TEST_ALL_JOBS=1 timeout 120 sh "$work/quitting.sh" > "$work/quitting.out" 2>&1) || status=$?
+run quitting 1
 verdict=$(tail -n 1 "$work/quitting.out")
 [ "$status" = 1 ] && [ "$verdict" = "test-all: FAILED at q (exit 4)" ] ||
     fail "a step that exits: exit $status, the verdict \"$verdict\""
@@ -126,6 +126,13 @@ while [ -n "$sleeper" ] && ps -o stat= -p "$sleeper" | grep -q '^[^Z]'; do
 done
 verdict=$(tail -n 1 "$work/interrupted.out")
 [ "$verdict" = "test-all: FAILED at s (interrupted)" ] || fail "interrupted: the verdict is \"$verdict\""
+
+# A number of steps at once that is none, or no number, is refused.
+for jobs in 0 two; do
+    run alone "$jobs"
+    [ "$status" = 2 ] && grep -q "TEST_ALL_JOBS is $jobs, not a number" "$work/alone.out" ||
+        fail "TEST_ALL_JOBS=$jobs: exit $status"
+done
 
 # Steps at once: one per two cores, 3 GB of free disk and 2 GiB of memory
 # (sizes in KiB), never none.
