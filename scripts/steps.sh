@@ -19,11 +19,14 @@
 # steps at once (1: one after another).
 
 # steps_slots CORES DISK_KB MEMORY_KB: how many steps at once. Each build's
-# compiles and tests take 4 jobs, so a step is given two cores; a Windows
-# stage makes two Wine prefixes of about 1.3 GB each under TMPDIR, so each
-# step is given 3 GB of its free disk; and 2 GiB of the memory available.
+# compiles and tests take 4 jobs, so a step is given two cores, and one step
+# more fills what the others leave idle in their one-threaded parts (the
+# configures, the scripts): on 2 cores two steps at once took 16 minutes
+# where one took 20. A Windows stage makes two Wine prefixes of about 1.3 GB
+# each under TMPDIR, so each step is given 3 GB of its free disk; and 2 GiB
+# of the memory available.
 steps_slots() {
-    slots=$(($1 / 2))
+    slots=$(($1 / 2 + 1))
     [ $(($2 / 3145728)) -ge "$slots" ] || slots=$(($2 / 3145728))
     [ $(($3 / 2097152)) -ge "$slots" ] || slots=$(($3 / 2097152))
     [ "$slots" -ge 1 ] || slots=1

@@ -134,10 +134,10 @@ for jobs in 0 two; do
         fail "TEST_ALL_JOBS=$jobs: exit $status"
 done
 
-# Steps at once: one per two cores, 3 GB of free disk and 2 GiB of memory
-# (sizes in KiB), never none.
+# Steps at once: one per two cores and one more, one per 3 GB of free disk
+# and per 2 GiB of memory (sizes in KiB), never none.
 . "$steps_sh"
-for case in "15 80000000 23000000 7" "2 80000000 23000000 1" "1 80000000 23000000 1" \
+for case in "15 80000000 23000000 8" "2 80000000 23000000 2" "1 80000000 23000000 1" \
             "16 7000000 23000000 2" "16 80000000 5000000 2" "16 1000 1000 1"; do
     set -- $case
     [ "$(steps_slots $1 $2 $3)" = "$4" ] || fail "steps_slots $1 $2 $3 is $(steps_slots $1 $2 $3), not $4"
