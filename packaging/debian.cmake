@@ -24,9 +24,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # The library's package announces it to ldconfig through a trigger, as
-# Debian's own library packages do (CPack's ldconfig calls stay beside it).
+# Debian's own library packages do, and with no maintainer script: CPack's
+# own, which call ldconfig, are taken out once it has made the package.
 file(WRITE ${debian_dir}/triggers "activate-noawait ldconfig\n")
 set(CPACK_DEBIAN_LIBWAVDECODER1_PACKAGE_CONTROL_EXTRA ${debian_dir}/triggers)
+set(CPACK_WAVDECODER_DPKG_DEB ${WAVDECODER_DPKG_DEB})
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-triggers-only.cmake)
 # Descriptions: the summary line, then paragraphs of plain lines (CPack
 # indents them and writes the blank line between as " .").
 set(summary "uncompressed PCM from RIFF WAVE files")

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages of a release-linux run, as a Linux host developer
 # meets them (scripts/check-release.cmake leaves them, and holds each to
-# docs/packages.md's list of what it holds): lintian finds no error in them;
-# apt-get installs them (as root: CI's user); the README's linked example
-# then builds with pkg-config's flags alone and runs
+# docs/packages.md's list of what it holds): lintian finds no error and no
+# warning in them, and the library's has the ldconfig trigger and no
+# maintainer script; apt-get installs them (as root: CI's user); the README's
+# linked example then builds with pkg-config's flags alone and runs
 # (tests/readme-example-test.cmake, its example debian.sh), wavinfo runs
 # from the PATH; and apt-get removes them again, on every path out.
 #   cmake -DPACKAGES=<folder of the .deb files> -DVERSION=<x.y.z> -DLINTIAN=<lintian> -DSOURCE_DIR=<src> -DWORK=<dir outside src>
@@ -23,15 +24,25 @@ foreach(name IN LISTS names)
     list(APPEND debs ./${file})
 endforeach()
 
-# lintian's verdict: no error (warnings are printed, and allowed).
+# The library's package tells ldconfig through Debian's trigger, and runs
+# no maintainer script (docs/packages.md).
+list(GET debs 0 library_deb)
+execute_process(COMMAND dpkg-deb --info ${library_deb} WORKING_DIRECTORY ${PACKAGES} OUTPUT_VARIABLE info)
+execute_process(COMMAND dpkg-deb --info ${library_deb} triggers WORKING_DIRECTORY ${PACKAGES} OUTPUT_VARIABLE triggers)
+if(NOT triggers STREQUAL "activate-noawait ldconfig\n" OR info MATCHES " (preinst|postinst|prerm|postrm) ")
+    message(FATAL_ERROR "${library_deb} has no ldconfig trigger, or a maintainer script:\n${info}")
+endif()
+
+# lintian's verdict: no error and no warning (its notes are printed, and
+# allowed).
 # Its temporary files go under WORK, which the check removes.
 file(MAKE_DIRECTORY ${WORK}/lintian-tmp)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK}/lintian-tmp
-                        ${LINTIAN} --fail-on error ${debs} WORKING_DIRECTORY ${PACKAGES}
+                        ${LINTIAN} --fail-on error,warning ${debs} WORKING_DIRECTORY ${PACKAGES}
                 RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
 message(STATUS "lintian:\n${out}${errors}")
 if(failed)
-    message(FATAL_ERROR "lintian reports errors in the Debian packages (exit ${failed})")
+    message(FATAL_ERROR "lintian reports errors or warnings in the Debian packages (exit ${failed})")
 endif()
 
 execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)

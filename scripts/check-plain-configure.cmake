@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # A plain configure, as a user on another system makes one: on a PATH that
-# holds only CMake, Ninja and clang (no g++, no Python, no gzip, no dpkg or
-# apt-get, no test tool), `cmake -S . -B build -G Ninja` with the defaults must
+# holds only CMake, Ninja, clang and the linker and assembler it runs
+# (binutils' ld and as; no g++, no Python, no gzip, no dpkg or apt-get, no
+# test tool), `cmake -S . -B build -G Ninja` with the defaults must
 # configure, say in its summary what it leaves out and where to get it, and
 # build the library, without warnings as errors; so must a configure that
 # finds no zlib. The option turns warnings as errors on.

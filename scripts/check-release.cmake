@@ -2,19 +2,20 @@
 # A release preset (release-*), as the test command checks it: made twice as
 # its workflow makes it (configure, build, cpack), in two folders, on a PATH
 # that holds only compilers, binutils, CMake and make (and for the clang-cl
-# builds the LLVM tools and Python): a release needs no test tool. The
-# first run is the test command's strict one (every part required, warnings
-# as errors); the second is the preset as a user runs it, which requires no
-# part and keeps warnings as warnings. Its packages must be named as the
-# README's line for the preset names them, the two runs' packages must be
-# the same files byte for byte, and each must hold what docs/packages.md
-# lists for it (tests/image/check-package.cmake). A preset that makes Debian
-# packages is made a third time without dpkg-deb and dpkg-shlibdeps, as on
-# a system that has no dpkg: its summary must say that it leaves the Debian
-# packages out, and it must make the same tar.gz and no .deb. The packages
-# are left in <dir>/first/packages, for the check of the Debian packages.
-# Its library must be one that a tested build made, byte for byte: the
-# build of one of PRESETS, under BUILD_ROOT.
+# builds the LLVM tools and Python, for the Debian packages dpkg's tools,
+# gzip and tar: compiler_tools in tests/script-helpers.cmake): a release
+# needs no test tool. The first run is the test command's strict one (every
+# part required, warnings as errors); the second is the preset as a user
+# runs it, which requires no part and keeps warnings as warnings. Its
+# packages must be named as the README's line for the preset names them,
+# the two runs' packages must be the same files byte for byte, and each must
+# hold what docs/packages.md lists for it (tests/image/check-package.cmake).
+# A preset that makes Debian packages is made a third time without
+# dpkg-deb and dpkg-shlibdeps, as on a system that has no dpkg: its summary
+# must say that it leaves the Debian packages out, and it must make the same
+# tar.gz and no .deb. The packages are left in <dir>/first/packages, for the
+# check of the Debian packages. Its library must be one that a tested build
+# made, byte for byte: the build of one of PRESETS, under BUILD_ROOT.
 #   cmake -DSOURCE_DIR=<src> -DWORK=<dir> -DPRESET=<release preset> -DBUILD_ROOT=<folder of the presets' builds>
 #         "-DPRESETS=<preset>;..." -P check-release.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../tests/script-helpers.cmake)

@@ -17,8 +17,10 @@ the install prefix), windows (under Wine, against the unpacked zip), csharp
 (the C# check, under Mono), sox (the check of the rewrite into plain PCM),
 vendored (the projects that build WavDecoder as their own part,
 tests/consumer/consumer-test.cmake STEP=vendored), visual-studio (the Visual
-Studio commands, with clang-cl standing in, scripts/check-visual-studio.cmake)
-and debian (with the Debian packages installed, scripts/check-debian.cmake).
+Studio commands, with clang-cl standing in, scripts/check-visual-studio.cmake),
+debian (with the Debian packages installed, scripts/check-debian.cmake) and
+readme-route (the plain configure, build and ctest in a copy of the sources,
+as an unprivileged user: the test command's readme-route step).
 Every example must run or be used by one that runs, so that none can quietly
 drop out of the tests; a name given twice (in any of the documents), a
 marker not followed by a fence, a use of a name no document has, or an
@@ -37,7 +39,7 @@ import sys
 
 MARKER = re.compile(r"^<!-- example: (\S+)((?: \w+=\S+)*) -->\s*$")
 FENCE = re.compile(r"^(```+|~~~+)")
-PLACES = {"linux", "windows", "csharp", "sox", "vendored", "visual-studio", "debian"}
+PLACES = {"linux", "windows", "csharp", "sox", "vendored", "visual-studio", "debian", "readme-route"}
 
 
 class Example:

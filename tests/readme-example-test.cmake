@@ -13,7 +13,8 @@
 # The lines must print the example file's report and exit 0; on a refused
 # file, on a file whose "data" chunk states more than it holds, and on a
 # file with 2.5 GiB of samples (more than the module delivers), they must
-# say so in a message that names the file and exit nonzero.
+# say so in a message that names the file and exit nonzero; so must the
+# README's linked.c, natively, on a name that the locale cannot convert.
 include(${CMAKE_CURRENT_LIST_DIR}/script-helpers.cmake)
 
 string(FIND "${WORK}/" "${SOURCE_DIR}/" inside)
@@ -38,7 +39,8 @@ run_checked(output ${fixtures} restated ${WAV} ${short} 0x70000000 0x70000024)
 include(${CMAKE_CURRENT_LIST_DIR}/timeouts.cmake)
 scaled_timeout(watchdog 15)
 function(run_example wav)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env WAVDECODER=${WAVDECODER} WAV=${wav} CC=${CC} TOOLCHAIN=${TOOLCHAIN} WINE=${WINE}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${example_environment} WAVDECODER=${WAVDECODER} WAV=${wav} CC=${CC}
+                            TOOLCHAIN=${TOOLCHAIN} WINE=${WINE}
                             sh -e ${WORK}/${SCRIPT}
                     WORKING_DIRECTORY ${WORK} TIMEOUT ${watchdog}
                     RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE errors)
@@ -68,5 +70,16 @@ endfunction()
 wanted_refusal(${REFUSED} "not a PCM WAVE file")
 wanted_refusal(${short} "132300 of")
 wanted_refusal(${long} "2 GiB")
+# A name that the locale cannot convert to wide characters (a byte that is
+# no UTF-8, in a UTF-8 locale): the README's linked.c says so. Natively:
+# under Wine the C runtime's code page takes every byte.
+if("linked.c" IN_LIST NEEDS AND NOT WINE)
+    string(ASCII 255 not_utf8)
+    set(unconvertible ${WORK}/files/name-${not_utf8}.wav)
+    file(COPY_FILE ${WAV} ${unconvertible})
+    set(example_environment LC_ALL=C.UTF-8)
+    wanted_refusal(${unconvertible} "cannot convert the name")
+    set(example_environment)
+endif()
 # Kept for a look when the example fails; gone when it passes.
 file(REMOVE_RECURSE ${WORK})

@@ -63,9 +63,10 @@ endfunction()
 # cross ones by their GNU triplet's prefix), LLVM's tools (the import
 # library; clang-cl, lld-link, llvm-rc) and Python (which mends lld-link's
 # image), and for the Debian packages gzip and dpkg's tools
-# (dpkg-shlibdeps, and the dpkg it asks).
+# (dpkg-shlibdeps, and the dpkg it asks; dpkg-deb, which packs the library's
+# package again, and the tar it runs).
 set(compiler_tools cmake cpack make ninja sh gcc g++ cc c++ as ld ld.bfd ar ranlib strip nm objdump objcopy readelf
-    gzip dpkg dpkg-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3 *-linux-gnu-* *-w64-mingw32-*)
+    gzip tar dpkg dpkg-* clang clang-[0-9]* clang++* clang-cl* lld* llvm-* python3 *-linux-gnu-* *-w64-mingw32-*)
 
 # unpack_package(<var> <archive> <dir>): unpacks the zip, tar.gz or .deb into
 # <dir> (a .deb's data.tar inside it) and sets <var> to the sorted paths of
