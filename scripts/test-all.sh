@@ -148,7 +148,9 @@ debian() {
 # The builds and their tests, and the checks that need none of them: the
 # configures on a reduced PATH, the README's route, toolchain files under
 # other names (any toolchain file under any name builds the library its
-# compiler targets, and a plain configure is an optimised one).
+# compiler targets, and a plain configure is an optimised one). The
+# longest, the configures users make, starts first.
+step configures cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/configures-check" -P scripts/check-configures.cmake
 releases=""
 for preset in $presets; do
     case $preset in
@@ -164,7 +166,6 @@ step library-build cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/li
      -P scripts/check-library-build.cmake
 step build-testing cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/build-testing-check" \
      -P scripts/check-build-testing.cmake
-step configures cmake -DSOURCE_DIR="$source_dir" -DWORK="$source_dir/build/configures-check" -P scripts/check-configures.cmake
 steps_wait
 
 # What reads the builds: the static checks (native's compile commands);
