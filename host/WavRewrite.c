@@ -40,6 +40,27 @@ static int FormOf(const unsigned char* header, RewriteForm* form) {
     return 0;
 }
 
+/* A WAVE file of the RIFF family, or another kind of sound file that the
+ * walk names (a kind no fix converts is a sound file all the same), by the
+ * first 12 bytes. */
+static int IsSoundHeader(const unsigned char* header) {
+    RewriteForm form;
+    return FormOf(header, &form) || OtherFileOf(header) != NULL;
+}
+
+int IsSoundFile(const WalkSource* source) {
+    if (source->kind != WALK_REGULAR) {
+        return 0;
+    }
+    static Reader reader;
+    memset(&reader, 0, sizeof reader);
+    reader.file = source->file;
+    reader.position = UINT64_MAX; /* where the stream stands is not known: the first read seeks */
+    reader.size = source->size;
+    unsigned char header[12];
+    return ReadAt(&reader, 0, header, 12) == 12 && IsSoundHeader(header);
+}
+
 /* What the look-ahead after odd bodies has learned, by offset (see
  * PadByteFollows): for the odd body that ends there, how far the better
  * of its two readings parses and whether that is the padded one; for a
@@ -551,7 +572,6 @@ void RewriteScanOpened(const WalkSource* source, RewritePlan* plan) {
     if (ReadAt(&scan.reader, 0, header, 12) < 12) {
         Nothing(plan, "it is shorter than a RIFF header");
     } else if (FormOf(header, &scan.form)) {
-        plan->soundFile = 1;
         plan->form = scan.form;
         if (scan.form == FORM_BW64) {
             plan->soxReads = 0;
@@ -560,13 +580,9 @@ void RewriteScanOpened(const WalkSource* source, RewritePlan* plan) {
         ScanChunks(&scan, plan, Tally, plan);
         Classify(plan);
     } else if (OtherFileOf(header) != NULL && OtherFileOf(header)->use == OTHER_SOX) {
-        plan->soundFile = 1;
         plan->kind = REWRITE_OTHER_FILE;
         plan->soxType = OtherFileOf(header)->soxType;
     } else {
-        /* A kind the walk names but no fix converts is a sound file all the
-         * same: never an OUT that raw samples replace. */
-        plan->soundFile = OtherFileOf(header) != NULL;
         Nothing(plan, "it is not a RIFF WAVE file");
     }
     if (scan.outOfMemory) {

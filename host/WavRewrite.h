@@ -75,7 +75,6 @@ typedef struct RewritePlan {
     char why[200];         /* for REWRITE_NONE: why there is nothing to convert; where sox
                              does not read the file, why there is no sox command */
     int soxReads;          /* Debian's sox reads the file (for the kinds it converts) */
-    int soundFile;         /* a WAVE file of the RIFF family, or another kind of sound file */
     const char* soxType;   /* sox's -t for a file whose kind sox does not tell by its content, else NULL */
     RewriteForm form;      /* the file's first four bytes */
     uint16_t formatTag;    /* as the "fmt " chunk states it */
@@ -104,6 +103,11 @@ typedef struct RewritePlan {
  * to it. RewriteScan opens and closes the file at `path`. */
 void RewriteScanOpened(const WalkSource* source, RewritePlan* plan);
 void RewriteScan(const WalkPathChar* path, RewritePlan* plan);
+
+/* 1 when the open file is, by its first 12 bytes, a WAVE file of the RIFF
+ * family or another kind of sound file that the walk names: what --raw and
+ * --rewrite never replace with what they write. */
+int IsSoundFile(const WalkSource* source);
 
 /* Writes the canonical file for a plan of kind REWRITE_INTEGER to `out`:
  * "RIFF", "WAVE", a 16-byte "fmt " chunk with tag 1, "data" with every
