@@ -21,8 +21,8 @@
 # steps_slots CORES DISK_KB MEMORY_KB: how many steps at once. Each build's
 # compiles and tests take 4 jobs, so a step is given two cores, and one step
 # more fills what the others leave idle in their one-threaded parts (the
-# configures, the scripts): on 2 cores two steps at once took 16 minutes
-# where one took 20. A Windows stage makes two Wine prefixes of about 1.3 GB
+# configures, the scripts): on 2 cores two steps at once took a fifth less
+# time than one at a time (16 minutes against 20, when measured). A Windows stage makes two Wine prefixes of about 1.3 GB
 # each under TMPDIR, so each step is given 3 GB of its free disk; and 2 GiB
 # of the memory available.
 steps_slots() {

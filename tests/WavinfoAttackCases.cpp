@@ -307,11 +307,13 @@ TEST_F(DecoderTest, WavinfoSaysAFileChangedWhileItWasRead) {
 
 #ifdef _WIN32
 // A DOS device name (NUL, CON, COM1...) names the device in every folder
-// and with any extension: never OUT, even with --force.
+// and with any extension: never OUT, even with --force. Only devices that
+// a write cannot harm are named, should the check fail: the null device and
+// the console, never a port (COM1 is the machine's serial line under Wine).
 TEST_F(DecoderTest, WavinfoWritesNoDeviceName) {
     const std::string in = PathOf("in.wav");
     testsupport::WriteFile(in, kExtensible);
-    for (const char* name : {"NUL", "nul.wav", "COM1"}) {
+    for (const char* name : {"NUL", "nul.wav", "CON"}) {
         for (const char* option : {"--raw", "--rewrite"}) {
             SCOPED_TRACE(std::string(name) + " " + option);
             int status = -1;

@@ -30,10 +30,11 @@
 #       that DLL instead of one built here
 #   -DWAVDECODER_PACKAGE_UNDER_TEST=<CPackConfig.cmake>  the CPack
 #       configuration of the build that made that DLL, whose zip is checked
-include(${PROJECT_SOURCE_DIR}/cmake/llvm-tools.cmake)
+# wavdecoder_find_llvm_tool (cmake/llvm-tools.cmake) and
+# cmake_dependent_option come with the library's own configure, which
+# includes this file after cmake/tools.cmake.
 
 # The suites' own options, which mean nothing without them.
-include(CMakeDependentOption)
 cmake_dependent_option(WAVDECODER_TEST_CSHARP "Run the C# example of docs/hosts.md natively (needs Mono's mcs and mono)"
                        ${PROJECT_IS_TOP_LEVEL} WAVDECODER_BUILD_TESTS OFF)
 cmake_dependent_option(WAVDECODER_TEST_PYTHON "Run the Python host checks natively" ${PROJECT_IS_TOP_LEVEL}
@@ -130,7 +131,9 @@ if(WAVDECODER_BUILD_TESTS AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_
     if(WIN32)
         set(runs_programs OFF)
     elseif(WAVDECODER_COMPILERS_FOUND)
-        if(NOT DEFINED WAVDECODER_RUNS_TARGET_PROGRAMS)
+        # Tried again on each configure until it runs: the runtime that
+        # runs the target's programs may be installed since.
+        if(NOT WAVDECODER_RUNS_TARGET_PROGRAMS)
             set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/runs-here)
             file(WRITE ${probe}/probe.cpp "#include <string>\nint main() { return std::string(\"x\").size() != 1; }\n")
             try_compile(built ${probe}/build SOURCES ${probe}/probe.cpp COPY_FILE ${probe}/probe)

@@ -20,8 +20,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -110,11 +108,6 @@ void CheckCopy(const std::string& copy, const RewritePlan& plan, const std::stri
     Check(kept == plan.keptCount, "the copy holds other LIST chunks than the plan keeps");
 }
 
-std::string Contents(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 struct Paths {
     std::string input;
     std::string copy;
@@ -145,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(out != nullptr, "the copy cannot be made");
     const int status = RewriteCopy(paths.input.c_str(), &plan, out);
     Check(fclose(out) == 0 && status == 0, "the copy of a file that did not change failed");
-    CheckCopy(Contents(paths.copy), plan, input);
+    CheckCopy(testsupport::ReadBytes(paths.copy).value_or(""), plan, input);
     Check(ZOLNDecoder_OpenFile(paths.wideCopy.c_str()), "the module does not open the copy");
     Check(ZOLNDecoder_GetFrequency() == static_cast<int32_t>(plan.rate) && ZOLNDecoder_GetBit() == plan.bits &&
               ZOLNDecoder_GetChannel() == static_cast<uint8_t>(plan.channels),
