@@ -31,7 +31,8 @@ int IsOriginal(const Decoder* decoder, Output* output, Originals originals) {
     /* Judged only where the open file is the one at OUT's name: a file
      * put there since is not judged, so --force does not replace it. */
     if (at.source.kind == WALK_REGULAR && SameFile(&at.stamp, &there)) {
-        original = IsSoundFile(&at.source) && (originals == EVERY_SOUND_FILE || !OpensWhole(decoder, &at, output->beside.out));
+        original =
+            IsSoundFile(&at.source) && (originals == EVERY_SOUND_FILE || !OpensWhole(decoder, &at, output->beside.out));
         if (!original) {
             OutputJudged(output, &there);
         }
